@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What pelorin-query was asked to do.
+struct TQueryOptions {
+    bool Count = false;
+    bool Declared = false;
+    bool Help = false;
+    std::string File;
+};
+
+extern const char* const QueryUsage;
+
+// Options may stand before or after FILE and "--" ends them; exactly one FILE. On a usage
+// error Error says what is wrong and the result is empty.
+std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& Args, std::string& Error);

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// pelorin-query: the command-line face of the log store, for scripts and for checking the
+// loader against logs from elsewhere.
+#include "QueryOptions.h"
+#include "RecordWriter.h"
+#include "logstore/LogUnit.h"
+#include "text/ModulePath.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum TExitCode { ExitOk = 0, ExitLoadFailed = 1, ExitUsage = 2 };
+
+void Fail(const std::string& Message) { std::fprintf(stderr, "pelorin-query: %s\n", Message.c_str()); }
+
+int Run(const TQueryOptions& Options)
+{
+    try {
+        WebLog->LoadFromFile(Options.File);
+    } catch (const EWebLogError& error) {
+        Fail(error.what());
+        return ExitLoadFailed;
+    }
+    if (WebLog->FileError() != 0) {
+        Fail(Options.File + ": " + std::strerror(WebLog->FileError()));
+        return ExitLoadFailed;
+    }
+
+    TRecordWriter out(stdout);
+    if (Options.Count)
+        out.WriteLine("total " + std::to_string(WebLog->Count()));
+    if (Options.Declared) {
+        for (int column = 0; column < FieldCount; ++column)
+            if (WebLog->HasField(column))
+                out.WriteLine(FieldNames[static_cast<std::size_t>(column)]);
+    }
+    if (!Options.Count && !Options.Declared) {
+        out.WriteHeader();
+        for (std::int32_t i = 0; i < WebLog->Count(); ++i)
+            out.WriteRecord(i, *WebLog->GetRecord(i));
+    }
+    if (!out.Flush()) {
+        Fail(std::string("cannot write the output: ") + std::strerror(errno));
+        return ExitLoadFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = ParseQueryOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        Fail(error);
+        std::fputs(QueryUsage, stderr);
+        return ExitUsage;
+    }
+    if (options->Help) {
+        std::fputs(QueryUsage, stdout);
+        return ExitOk;
+    }
+
+    InitMyUnit();
+    InitLogUnit();
+    const int code = Run(*options);
+    FinalLogUnit();
+    FinalMyUnit();
+    return code;
+}
