@@ -89,41 +89,16 @@ const TExtensionTable& ExtensionTable()
 
 bool IsExtensionStop(char Ch) { return Ch == '.' || Ch == '\\' || Ch == ':'; }
 
-// Position of the last dot, backslash or colon that starts a character, or npos.
-std::size_t LastExtensionStop(std::string_view Uri, TTextEncoding Encoding)
-{
-    bool plainBytes = Encoding == TTextEncoding::Utf8;
-    if (!plainBytes) {
-        plainBytes = true;
-        for (const char ch : Uri)
-            if (static_cast<unsigned char>(ch) >= 0x81) {
-                plainBytes = false;
-                break;
-            }
-    }
-    if (plainBytes) {
-        for (std::size_t i = Uri.size(); i-- > 0;)
-            if (IsExtensionStop(Uri[i]))
-                return i;
-        return std::string_view::npos;
-    }
-
-    const auto* begin = reinterpret_cast<const unsigned char*>(Uri.data());
-    const auto* end = begin + Uri.size();
-    std::size_t last = std::string_view::npos;
-    for (const unsigned char* p = begin; p < end; p += Gb18030CharLength(p, end))
-        if (IsExtensionStop(static_cast<char>(*p)))
-            last = static_cast<std::size_t>(p - begin);
-    return last;
-}
-
 } // namespace
 
-std::uint8_t GetRequestKind(std::string_view Uri, TTextEncoding Encoding)
+std::uint8_t GetRequestKind(std::string_view Uri)
 {
-    const std::size_t stop = LastExtensionStop(Uri, Encoding);
-    if (stop == std::string_view::npos || Uri[stop] != '.')
+    std::size_t stop = Uri.size();
+    while (stop > 0 && !IsExtensionStop(Uri[stop - 1]))
+        --stop;
+    if (stop == 0 || Uri[stop - 1] != '.')
         return rkOther;
+    --stop;
     const std::string_view extension = Uri.substr(stop);
     const TExtensionTable& table = ExtensionTable();
     if (extension.size() > table.LongestEntry())

@@ -83,9 +83,6 @@ bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)
         return false;
     }
 
-    FEncoding = (FText.HasByteOrderMark || FText.FirstUtf8Error == TUtf8Validator::NoError)
-                    ? TTextEncoding::Utf8
-                    : TTextEncoding::Gb18030;
     char* const data = FText.Buffer.Data();
     const TParseEnd end = ParseText(data + FText.Begin, data + FText.End, Stop);
     if (end.Why == TParseEnd::TWhy::Stopped) {
@@ -190,7 +187,7 @@ bool TWebLog::ParseFieldsHeader(std::string_view Line)
     return !tokens.empty();
 }
 
-std::uint8_t TWebLog::GetRequestKind(std::string_view Uri) const { return ::GetRequestKind(Uri, FEncoding); }
+std::uint8_t TWebLog::GetRequestKind(std::string_view Uri) { return ::GetRequestKind(Uri); }
 
 // Splits a data line at every blank byte: two blanks give an empty token between them, a
 // blank at the start an empty first token, a blank at the end no further token. Only the
@@ -231,7 +228,7 @@ void TWebLog::ParseLine(const char* Begin, const char* End)
                                            static_cast<std::uint16_t>(TokenEnd - TokenBegin));
                      });
     }
-    record.Kind = ::GetRequestKind(record.Fields[colUriStem], FEncoding);
+    record.Kind = ::GetRequestKind(record.Fields[colUriStem]);
     ++FCount; // only a finished record counts
 }
 
@@ -270,16 +267,10 @@ void TWebLog::ReserveRecords(std::size_t Count)
     FRecordCapacity = FRecordPages.Capacity() / sizeof(TLogRecord);
 }
 
-// The encoding was guessed from the whole file before parsing. When reading ended early,
-// only the bytes read count: if they alone are valid UTF-8, the kinds of the records made
-// under the GB18030 guess are worked out again.
+// The encoding is judged on the bytes read: when reading ended early at a line that is
+// not a log line, or at a bad directive, the bytes after it do not count.
 void TWebLog::SettleEncoding(std::size_t ConsumedEnd)
 {
-    if (FText.HasByteOrderMark || FEncoding == TTextEncoding::Utf8)
-        return;
-    if (FText.FirstUtf8Error < ConsumedEnd)
-        return;
-    FEncoding = TTextEncoding::Utf8;
-    for (std::int32_t i = 0; i < FCount; ++i)
-        Records()[i].Kind = ::GetRequestKind(Records()[i].Fields[colUriStem], FEncoding);
+    const bool utf8 = FText.HasByteOrderMark || FText.FirstUtf8Error >= ConsumedEnd;
+    FEncoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::Gb18030;
 }

@@ -46,7 +46,7 @@ public:
     // false when the line yields no field names.
     bool ParseFieldsHeader(std::string_view Line);
 
-    std::uint8_t GetRequestKind(std::string_view Uri) const;
+    static std::uint8_t GetRequestKind(std::string_view Uri);
 
     const TLogRecord* GetRecord(std::int32_t Index) const
     {

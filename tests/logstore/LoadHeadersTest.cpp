@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// Directives: which lines declare fields, how names map to columns, and header errors.
+#include "LoadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LoadHeaders, NamesMapInAnyCaseAndUnknownNamesAreSkipped)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#FIELDS: DATE  TIME s-ip C-IP cs-method\n"
+                               "2026-01-01 10:00:00 10.0.0.1 1.2.3.4 GET\n"));
+    EXPECT_EQ(log.FieldMap(), (std::vector<std::int32_t>{colDate, colTime, -1, colClientIP, colMethod}));
+    EXPECT_EQ(DeclaredColumns(log), "11100100000000");
+    EXPECT_EQ(FieldOf(log, 0, colClientIP), "1.2.3.4");
+    EXPECT_EQ(FieldOf(log, 0, colMethod), "GET");
+}
+
+TEST(LoadHeaders, DirectivesOnlyGiveFalseButDeclareColumns)
+{
+    TWebLog log;
+    EXPECT_FALSE(LoadBytes(log, "#Software: Microsoft Internet Information Services 10.0\n"
+                                "#Version: 1.0\n"
+                                "#Fields: date sc-status\n"));
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(DeclaredColumns(log), "10000010000000");
+    EXPECT_EQ(log.Format(), 1);
+}
+
+TEST(LoadHeaders, SoftwareDirectiveIsRecognisedInAnyCase)
+{
+    TWebLog log;
+    EXPECT_FALSE(LoadBytes(log, "#software: MICROSOFT internet information services 7.5\n"));
+    EXPECT_EQ(log.Format(), 1);
+    EXPECT_FALSE(LoadBytes(log, "#Software: Microsoft HTTP Server API 2.0\n"));
+    EXPECT_EQ(log.Format(), 0);
+}
+
+TEST(LoadHeaders, EachBlockUsesItsOwnFieldsAndDeclaredColumnsAccumulate)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#Fields: date time cs-method\n"
+                               "2026-01-01 10:00:00 GET\n"
+                               "#Software: Microsoft Internet Information Services 10.0\n"
+                               "#Fields: time sc-status cs-uri-stem\n"
+                               "11:00:00 404 /a.png\n"));
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(DeclaredColumns(log), "11110010000000");
+    EXPECT_EQ(FieldsOf(log, 0), (std::vector<std::string>{"2026-01-01", "10:00:00", "GET", "", "", "", "", "", "",
+                                                          "", "", "", "", ""}));
+    EXPECT_EQ(FieldsOf(log, 1), (std::vector<std::string>{"", "11:00:00", "", "/a.png", "", "", "404", "", "", "",
+                                                          "", "", "", ""}));
+    EXPECT_EQ(log.GetRecord(1)->Kind, rkResource);
+}
+
+TEST(LoadHeaders, ANameGivenTwiceKeepsTheLaterToken)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#Fields: date time date\nfirst t second\n"));
+    EXPECT_EQ(FieldOf(log, 0, colDate), "second");
+}
+
+TEST(LoadHeaders, DataBeforeAnyFieldsDirectiveEndsReadingQuietly)
+{
+    struct TCase {
+        const char* Name;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"foreign format", "127.0.0.1 - - [01/Jan/2026] \"GET / HTTP/1.1\" 200\n#Fields: date\nd\n"},
+        {"colon without blank", "#Fields:date time\n2026-01-01 10:00:00\n"},
+        // Reading stops at that line: a good log after it is not read.
+        {"data first", "d0\n#Fields: date\nd1\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWebLog log;
+        EXPECT_FALSE(LoadBytes(log, c.Text));
+        EXPECT_EQ(log.Count(), 0);
+    }
+}
+
+TEST(LoadHeaders, FieldsDirectiveWithoutNamesFailsWithTheLine)
+{
+    for (const std::string directive : {"#Fields: ", "#fields:  \t ", "#FIELDS: \x01\x02"}) {
+        SCOPED_TRACE(directive);
+        TWebLog log;
+        try {
+            LoadBytes(log, "#Fields: date\nd1\nd2\n" + directive + "\r\nd3\n");
+            ADD_FAILURE() << "no error";
+        } catch (const EWebLogError& error) {
+            EXPECT_EQ(error.what(), "无法解析日志标题: " + directive);
+        }
+        EXPECT_EQ(log.Count(), 2); // the records before the directive stay
+        EXPECT_EQ(FieldOf(log, 1, colDate), "d2");
+    }
+}
+
+TEST(LoadHeaders, ByteOrderMarkIsSkipped)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "\xEF\xBB\xBF#Fields: date cs-uri-stem\n2026-01-01 /首页.html\n"));
+    EXPECT_EQ(FieldOf(log, 0, colUriStem), "/首页.html");
+    EXPECT_EQ(log.Encoding(), TTextEncoding::Utf8);
+}
+
+} // namespace

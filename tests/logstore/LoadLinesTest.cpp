@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// How the loader cuts a file into lines and lines into tokens.
+#include "LoadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::string_view ThreeFields = "#Fields: date time cs-method\n";
+
+TEST(LoadLines, LineEndsCarriageReturnsAndEmptyLines)
+{
+    TWebLog log;
+    // CRLF, a CR inside a line (dropped), empty lines, and a last line without a line end.
+    ASSERT_TRUE(LoadBytes(log, "#Fields: date time cs-method\r\n"
+                               "2026-01-01 10:00:00 GET\r\n"
+                               "\r\n"
+                               "\n"
+                               "2026-01-02 10:\r00:01 PO\rST\r\n"
+                               "2026-01-03 10:00:02 HEAD"));
+    ASSERT_EQ(log.Count(), 3);
+    EXPECT_EQ(FieldOf(log, 0, colMethod), "GET");
+    EXPECT_EQ(FieldOf(log, 1, colTime), "10:00:01");
+    EXPECT_EQ(FieldOf(log, 1, colMethod), "POST");
+    EXPECT_EQ(FieldOf(log, 2, colMethod), "HEAD");
+}
+
+TEST(LoadLines, CtrlZEndsTheFile)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, std::string(ThreeFields) + "2026-01-01 10:00:00 GET\n"
+                                                          "2026-01-02 10:00:01 PUT\x1A"
+                                                          "rest of the line\n"
+                                                          "2026-01-03 10:00:02 HEAD\n"));
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(FieldOf(log, 1, colMethod), "PUT");
+}
+
+TEST(LoadLines, TokensSplitAtEveryBlank)
+{
+    struct TCase {
+        const char* Line;
+        std::vector<std::string> DateTimeMethod;
+    };
+    const TCase cases[] = {
+        {"d t GET", {"d", "t", "GET"}},
+        {"d t  GET", {"d", "t", ""}},          // two blanks: an empty token between them
+        {" d t GET", {"", "d", "t"}},          // a leading blank: an empty first token
+        {"d t ", {"d", "t", ""}},              // a trailing blank: no further token
+        {"d", {"d", "", ""}},                  // fewer tokens than fields
+        {"d t GET x y z", {"d", "t", "GET"}},  // more tokens than fields
+        {"d\tt GET", {"d\tt", "GET", ""}},     // a tab is part of a token
+        {" ", {"", "", ""}},                   // blanks alone still make a record
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TWebLog log;
+        ASSERT_TRUE(LoadBytes(log, std::string(ThreeFields) + c.Line + "\n"));
+        ASSERT_EQ(log.Count(), 1);
+        const std::vector<std::string> got = {FieldOf(log, 0, colDate), FieldOf(log, 0, colTime),
+                                              FieldOf(log, 0, colMethod)};
+        EXPECT_EQ(got, c.DateTimeMethod);
+    }
+}
+
+TEST(LoadLines, DashMeansEmptyOnlyForQueryAndUserAgent)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#Fields: cs-uri-query cs(User-Agent) cs(Cookie) cs(Referer) c-ip\n"
+                               "- - - - -\n"
+                               "-- -x - - 1.2.3.4\n"));
+    EXPECT_EQ(FieldsOf(log, 0), (std::vector<std::string>{"", "", "", "", "", "-", "", "", "-", "", "-", "", "", ""}));
+    EXPECT_EQ(FieldOf(log, 1, colUriQuery), "--");
+    EXPECT_EQ(FieldOf(log, 1, colUserAgent), "-x");
+}
+
+// Lines too long for 16-bit offsets keep their fields all the same.
+TEST(LoadLines, LinesOfAnyLength)
+{
+    for (const std::size_t length : {std::size_t{65534}, std::size_t{65535}, std::size_t{300000}}) {
+        SCOPED_TRACE(length);
+        const std::string longUri = "/" + std::string(length - 16, 'a') + ".js";
+        const std::string head = "d " + longUri + " ";
+        const std::string status = "ok" + std::string(length - head.size() - 2, 'z');
+        const std::string line = head + status;
+        ASSERT_EQ(line.size(), length);
+        TWebLog log;
+        ASSERT_TRUE(LoadBytes(log, "#Fields: date cs-uri-stem sc-status\n" + line + "\nd2 /b.gif 404\n"));
+        ASSERT_EQ(log.Count(), 2);
+        EXPECT_EQ(FieldOf(log, 0, colUriStem), longUri);
+        EXPECT_EQ(FieldOf(log, 0, colStatus), status);
+        EXPECT_EQ(log.GetRecord(0)->Kind, rkResource);
+        EXPECT_EQ(FieldsOf(log, 1)[colStatus], "404");
+    }
+}
+
+TEST(LoadLines, NulBytesStayInTheirField)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, std::string("#Fields: date cs-uri-stem\nd /a\0b.gif\n", 37)));
+    EXPECT_EQ(FieldOf(log, 0, colUriStem), std::string("/a\0b.gif", 8));
+}
+
+} // namespace
