@@ -75,18 +75,3 @@ bool IsValidUtf8(const unsigned char* Bytes, std::size_t Size)
     validator.Finish();
     return validator.FirstError() == TUtf8Validator::NoError;
 }
-
-std::size_t Gb18030CharLength(const unsigned char* Bytes, const unsigned char* End)
-{
-    const auto available = End - Bytes;
-    const unsigned char lead = Bytes[0];
-    if (lead < 0x81 || lead > 0xFE || available < 2)
-        return 1;
-    const unsigned char second = Bytes[1];
-    if ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE))
-        return 2;
-    if (second >= 0x30 && second <= 0x39 && available >= 4 && Bytes[2] >= 0x81 && Bytes[2] <= 0xFE &&
-        Bytes[3] >= 0x30 && Bytes[3] <= 0x39)
-        return 4;
-    return 1;
-}

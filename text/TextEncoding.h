@@ -33,8 +33,3 @@ private:
 
 // Whether Size bytes form strict UTF-8.
 bool IsValidUtf8(const unsigned char* Bytes, std::size_t Size);
-
-// Length of the GB18030 character at Bytes (1, 2 or 4): a lead byte 81-FE followed by 40-7E
-// or 80-FE is one character; 81-FE, 30-39, 81-FE, 30-39 is one too; any other byte stands
-// alone. Never steps past End.
-std::size_t Gb18030CharLength(const unsigned char* Bytes, const unsigned char* End);
