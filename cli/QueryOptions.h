@@ -10,6 +10,10 @@ struct TQueryOptions {
     bool Count = false;
     bool Declared = false;
     bool Help = false;
+    bool HideImage = false;
+    bool OnlySpider = false;
+    bool HideSpider = false;
+    std::string Keyword; // UTF-8, as given
     std::string File;
 };
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // pelorin-query: the command-line face of the log store, for scripts and for checking the
 // loader against logs from elsewhere.
+#include "KeywordEncoding.h"
 #include "QueryOptions.h"
 #include "RecordWriter.h"
+#include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
 #include "text/ModulePath.h"
 
@@ -31,9 +33,24 @@ int Run(const TQueryOptions& Options)
         return ExitLoadFailed;
     }
 
+    TFilterSettings settings;
+    settings.HideImage = Options.HideImage;
+    settings.OnlySpider = Options.OnlySpider;
+    settings.HideSpider = Options.HideSpider;
+    const auto keyword = KeywordInLogEncoding(Options.Keyword, WebLog->Encoding());
+    if (!keyword) {
+        Fail("the keyword is not valid UTF-8 and cannot be searched in a GB18030 log");
+        return ExitUsage;
+    }
+    settings.SearchText = *keyword;
+    TIntegerList shown;
+    TFilterEngine().Run(*WebLog, settings, shown);
+
     TRecordWriter out(stdout);
-    if (Options.Count)
+    if (Options.Count) {
         out.WriteLine("total " + std::to_string(WebLog->Count()));
+        out.WriteLine("shown " + std::to_string(shown.Count()));
+    }
     if (Options.Declared) {
         for (int column = 0; column < FieldCount; ++column)
             if (WebLog->HasField(column))
@@ -41,8 +58,10 @@ int Run(const TQueryOptions& Options)
     }
     if (!Options.Count && !Options.Declared) {
         out.WriteHeader();
-        for (std::int32_t i = 0; i < WebLog->Count(); ++i)
-            out.WriteRecord(i, *WebLog->GetRecord(i));
+        for (std::int32_t row = 0; row < shown.Count(); ++row) {
+            const std::int32_t record = shown.GetItem(row);
+            out.WriteRecord(record, *WebLog->GetRecord(record));
+        }
     }
     if (!out.Flush()) {
         Fail(std::string("cannot write the output: ") + std::strerror(errno));

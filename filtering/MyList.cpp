@@ -26,8 +26,12 @@ bool TIntegerList::Find(std::int32_t Value, std::int32_t& Index) const
 
 std::int32_t TIntegerList::Add(std::int32_t Value)
 {
+    if (!FSorted) {
+        FItems.push_back(Value);
+        return Count() - 1;
+    }
     std::int32_t position = Count();
-    if (FSorted && Find(Value, position)) {
+    if (Find(Value, position)) {
         if (FDuplicates == dupIgnore)
             return position;
         if (FDuplicates == dupError)

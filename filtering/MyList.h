@@ -37,6 +37,8 @@ public:
     std::int32_t operator[](std::int32_t Index) const { return GetItem(Index); }
 
     std::int32_t Add(std::int32_t Value);
+    // Appends the items of Other in their order; for unsorted lists.
+    void AddItems(const TIntegerList& Other) { FItems.insert(FItems.end(), Other.FItems.begin(), Other.FItems.end()); }
     void Insert(std::int32_t Index, std::int32_t Value);
     void Clear() { FItems.clear(); }
     std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }

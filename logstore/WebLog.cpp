@@ -67,6 +67,7 @@ void TWebLog::Clear()
     FText = TFileText{};
     FEncoding = TTextEncoding::Utf8;
     FFileError = 0;
+    ++FGeneration;
 }
 
 bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)

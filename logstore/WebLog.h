@@ -61,6 +61,9 @@ public:
     const std::vector<std::int32_t>& FieldMap() const { return FFieldMap; }
     // errno of the last load's failed open or read, 0 when the file was read to its end.
     int FileError() const { return FFileError; }
+    // Changes with every Clear: what was worked out from the records (crawler flags) is
+    // still good while the generation is the same.
+    std::uint64_t Generation() const { return FGeneration; }
 
 private:
     enum class TLineResult { Handled, EndOfReading, BadDirective };
@@ -96,4 +99,5 @@ private:
     std::deque<TWideFields> FWideFields;
     TTextEncoding FEncoding = TTextEncoding::Utf8;
     int FFileError = 0;
+    std::uint64_t FGeneration = 0;
 };

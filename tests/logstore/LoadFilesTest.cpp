@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Files that cannot be read, stopping a load, and the encoding a load detects.
-#include "LoadTestSupport.h"
+#include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Directives: which lines declare fields, how names map to columns, and header errors.
-#include "LoadTestSupport.h"
+#include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
 

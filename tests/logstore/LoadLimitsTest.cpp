@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Loads at the limits: files over 4 GiB, and memory running out half-way.
-#include "LoadTestSupport.h"
+#include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // How the loader cuts a file into lines and lines into tokens.
-#include "LoadTestSupport.h"
+#include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Real logs from other projects (tests/data/iis/SOURCES.md) and the bundled sample.
-#include "LoadTestSupport.h"
+#include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
 

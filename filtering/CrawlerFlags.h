@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "logstore/WebLog.h"
+
+#include <cstdint>
+#include <vector>
+
+// One byte per record of Log: 1 when IsSpider accepts its user agent. A log holds a few
+// thousand distinct user agents among millions of records, so each distinct one is tested
+// once and the answer looked up for the rest.
+std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log);

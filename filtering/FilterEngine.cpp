@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "FilterEngine.h"
+
+#include "CrawlerFlags.h"
+
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <thread>
+
+namespace {
+
+constexpr int ProgressSteps = 20;
+
+// The progress points of a walk over N records: after record i the value is (i * 20) div N,
+// and it is reported when it exceeds the highest so far.
+class TProgressPoints {
+public:
+    explicit TProgressPoints(std::int32_t Count) : FCount(Count) { Advance(); }
+
+    // The record after which the next report falls; Count when none is left.
+    std::int64_t NextAt() const { return FNextAt; }
+    // The value to report at NextAt, then moves on to the next point.
+    int Take()
+    {
+        const int value = static_cast<int>(FNextAt * ProgressSteps / FCount);
+        FHighest = value;
+        Advance();
+        return value;
+    }
+
+private:
+    // The first record whose value exceeds the highest so far: ceil((highest + 1) * N / 20).
+    void Advance() { FNextAt = ((FHighest + 1) * std::int64_t{FCount} + ProgressSteps - 1) / ProgressSteps; }
+
+    std::int32_t FCount;
+    int FHighest = 0;
+    std::int64_t FNextAt = 0;
+};
+
+// Tests records [Begin, End) and appends the passing ones to Indices. After each record it
+// calls OnRecord(i), which may end the walk by returning false.
+template <typename TOnRecord>
+void Walk(const TWebLog& Log, TRecordTest& Test, std::int32_t Begin, std::int32_t End, TIntegerList& Indices,
+          TOnRecord&& OnRecord)
+{
+    for (std::int32_t i = Begin; i < End; ++i) {
+        if (Test.Passes(*Log.GetRecord(i), i))
+            Indices.Add(i);
+        if (!OnRecord(i))
+            return;
+    }
+}
+
+} // namespace
+
+TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Settings, TIntegerList& Indices,
+                                const TFilterProgress& Progress)
+{
+    Indices.Clear();
+    const std::int32_t count = Log.Count();
+    if (count == 0)
+        return {};
+
+    const TSmartSearch search = ClassifySearch(Settings.SearchText, Log);
+    const std::uint8_t* crawlerFlags =
+        (Settings.OnlySpider || Settings.HideSpider) ? CrawlerFlags(Log) : nullptr;
+    Indices.SetCapacity(count);
+    TProgressPoints points(count);
+    const auto report = [&](std::int64_t Done) {
+        while (points.NextAt() <= Done) {
+            const int value = points.Take();
+            if (Progress)
+                Progress(value);
+        }
+    };
+
+    TRecordTest test(Settings, search, crawlerFlags);
+    const auto reportWhenDue = [&](std::int32_t I) {
+        if (I == points.NextAt())
+            report(I);
+        return true;
+    };
+    if (count < FParallelThreshold) {
+        Walk(Log, test, 0, count, Indices, reportWhenDue);
+        return search;
+    }
+
+    // The second half goes to a worker that publishes how far it got; this thread walks the
+    // first half, then reports the second half's progress points as the worker passes them.
+    const std::int32_t middle = count / 2;
+    TIntegerList secondHalf;
+    secondHalf.SetCapacity(count - middle);
+    constexpr std::int64_t workerEnded = std::numeric_limits<std::int64_t>::max();
+    std::atomic<std::int64_t> workerDone{middle - 1};
+    std::atomic<bool> stopWorker{false};
+    std::exception_ptr workerError;
+    {
+        std::jthread worker([&] {
+            try {
+                TRecordTest workerTest(Settings, search, crawlerFlags);
+                constexpr std::int32_t publishEvery = 1 << 14;
+                Walk(Log, workerTest, middle, count, secondHalf, [&](std::int32_t I) {
+                    if ((I - middle) % publishEvery != publishEvery - 1)
+                        return true;
+                    workerDone.store(I, std::memory_order_release);
+                    workerDone.notify_one();
+                    return !stopWorker.load(std::memory_order_relaxed);
+                });
+            } catch (...) {
+                workerError = std::current_exception();
+            }
+            workerDone.store(workerEnded, std::memory_order_release);
+            workerDone.notify_one();
+        });
+        try {
+            Walk(Log, test, 0, middle, Indices, reportWhenDue);
+            std::int64_t done = workerDone.load(std::memory_order_acquire);
+            while (done != workerEnded) {
+                if (done >= points.NextAt())
+                    report(done);
+                workerDone.wait(done, std::memory_order_acquire);
+                done = workerDone.load(std::memory_order_acquire);
+            }
+        } catch (...) {
+            stopWorker = true;
+            throw; // the worker is joined on the way out
+        }
+    }
+    if (workerError)
+        std::rethrow_exception(workerError);
+    report(count - 1);
+    Indices.AddItems(secondHalf);
+    return search;
+}
+
+const std::uint8_t* TFilterEngine::CrawlerFlags(const TWebLog& Log)
+{
+    if (FFlagsLog != &Log || FFlagsGeneration != Log.Generation() ||
+        FCrawlerFlags.size() != static_cast<std::size_t>(Log.Count())) {
+        FCrawlerFlags = ComputeCrawlerFlags(Log);
+        FFlagsLog = &Log;
+        FFlagsGeneration = Log.Generation();
+    }
+    return FCrawlerFlags.data();
+}

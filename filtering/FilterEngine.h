@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "MyList.h"
+#include "RecordTest.h"
+#include "SmartSearch.h"
+#include "logstore/WebLog.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Called with each growth of the progress value (i * 20) div N, after record i was tested:
+// at most 19 times a run, with rising values from 1 to 19, always on the calling thread.
+using TFilterProgress = std::function<void(int Value)>;
+
+// Chooses the records a view shows. A run empties Indices and fills it with the indices of
+// the records that pass (TRecordTest), in ascending order. Large stores are walked in two
+// halves on two threads; the list and the progress calls are exactly those of a walk from
+// first to last. The engine keeps the crawler flags of the store it last saw.
+class TFilterEngine {
+public:
+    // The classification the run used; skNone and an empty keyword for an empty store,
+    // whose search text is not even looked at.
+    TSmartSearch Run(const TWebLog& Log, const TFilterSettings& Settings, TIntegerList& Indices,
+                     const TFilterProgress& Progress = {});
+
+    // Stores with fewer records are walked on the calling thread alone.
+    void SetParallelThreshold(std::int32_t Records) { FParallelThreshold = Records; }
+
+private:
+    const std::uint8_t* CrawlerFlags(const TWebLog& Log);
+
+    std::int32_t FParallelThreshold = 1 << 16;
+    std::vector<std::uint8_t> FCrawlerFlags;
+    const TWebLog* FFlagsLog = nullptr;
+    std::uint64_t FFlagsGeneration = 0;
+};

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "KeywordFinder.h"
+#include "SmartSearch.h"
+#include "logstore/LogRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The states of the three quick-filter check boxes and the text of the search box.
+struct TFilterSettings {
+    bool HideImage = false;  // leave out images, scripts and style sheets
+    bool OnlySpider = false; // only crawlers
+    bool HideSpider = false; // no crawlers
+    std::string SearchText;  // in the log's encoding
+};
+
+// Whether one record is shown: the resource filter, then the two crawler filters, then the
+// keyword condition of the search kind, all joined by AND and tested in that order. Built
+// once per run; Passes allocates nothing except, for a keyword that holds "|", a scratch
+// text that grows to the longest record text and stays.
+class TRecordTest {
+public:
+    // CrawlerFlags (one byte per record, ComputeCrawlerFlags) is read only when a crawler
+    // filter is on.
+    TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search, const std::uint8_t* CrawlerFlags);
+
+    bool Passes(const TLogRecord& Record, std::int32_t Index);
+
+private:
+    bool KeywordMatches(const TLogRecord& Record);
+    bool FreeTextMatches(const TLogRecord& Record);
+
+    bool FHideImage;
+    bool FOnlySpider;
+    bool FHideSpider;
+    TSearchKind FKind;
+    std::string FKeyword;
+    TKeywordFinder FFinder;
+    bool FKeywordHasSeparator;
+    const std::uint8_t* FCrawlerFlags;
+    std::vector<char> FRecordText;
+};
