@@ -13,91 +13,102 @@ namespace {
 constexpr std::size_t ReadBlock = std::size_t{1} << 20; // fits the cache for the scans after it
 constexpr char EndOfFileByte = 26;
 
-class TFileHandle {
-public:
-    explicit TFileHandle(int Fd) : FFd(Fd) {}
-    ~TFileHandle()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 } // namespace
 
-TFileText::TStatus ReadFileText(const std::string& FileName, TFileText& Text, std::stop_token Stop)
-{
-    using TStatus = TFileText::TStatus;
-    Text = TFileText{};
+TFileText::~TFileText() { Release(); }
 
-    TFileHandle file(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        Text.Error = errno;
-        return TStatus::NotOpened;
-    }
+void TFileText::Release()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = -1;
+    FBuffer.Release();
+}
+
+TFileText::TStatus TFileText::Open(const std::string& FileName)
+{
+    FFd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
-        Text.Error = errno;
-        return TStatus::NotOpened;
+    if (FFd < 0 || ::fstat(FFd, &info) != 0) {
+        FError = errno;
+        return FStatus = TStatus::NotOpened;
     }
     if (S_ISDIR(info.st_mode)) {
-        Text.Error = EISDIR;
-        return TStatus::NotOpened;
+        FError = EISDIR;
+        return FStatus = TStatus::NotOpened;
     }
-
     // A regular file is read at its size; pipes and devices grow the buffer as they go.
-    const std::size_t expected = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : ReadBlock;
-    if (!Text.Buffer.Reserve(expected + 1 + TFileText::Padding))
-        return TStatus::OutOfMemory;
+    FFixedSize = S_ISREG(info.st_mode);
+    FExpectedSize = FFixedSize ? static_cast<std::size_t>(info.st_size) : 0;
+    if (!FBuffer.Reserve((FFixedSize ? FExpectedSize : ReadBlock) + Padding))
+        return FStatus = TStatus::OutOfMemory;
+    return TStatus::Reading;
+}
 
+void TFileText::Read(std::stop_token Stop)
+{
     TUtf8Validator validator;
     std::size_t filled = 0;
-    bool endOfFileByte = false;
     TStatus status = TStatus::Read;
-    while (!endOfFileByte) {
-        if (Stop.stop_requested())
-            return TStatus::Stopped;
-        std::size_t room = Text.Buffer.Capacity() - TFileText::Padding - filled;
+    while (true) {
+        if (Stop.stop_requested() || FCancel.load(std::memory_order_relaxed)) {
+            status = TStatus::Stopped;
+            break;
+        }
+        std::size_t room = FBuffer.Capacity() - Padding - filled;
         if (room == 0) {
-            if (!Text.Buffer.Reserve(Text.Buffer.Capacity() * 2)) {
+            if (FFixedSize)
+                break; // the size the file had when it was opened
+            if (!FBuffer.Reserve(FBuffer.Capacity() * 2)) {
                 status = TStatus::OutOfMemory;
                 break;
             }
-            room = Text.Buffer.Capacity() - TFileText::Padding - filled;
+            room = FBuffer.Capacity() - Padding - filled;
         }
-        char* block = Text.Buffer.Data() + filled;
-        const ssize_t got = ::read(file.Get(), block, std::min(room, ReadBlock));
+        char* block = FBuffer.Data() + filled;
+        const ssize_t got = ::read(FFd, block, std::min(room, ReadBlock));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            Text.Error = errno;
+            FError = errno;
             status = TStatus::ReadFailed;
             break;
         }
         if (got == 0)
             break;
         auto size = static_cast<std::size_t>(got);
-        if (const void* eof = std::memchr(block, EndOfFileByte, size)) {
-            size = static_cast<std::size_t>(static_cast<const char*>(eof) - block);
-            endOfFileByte = true;
-        }
+        const void* endOfFile = std::memchr(block, EndOfFileByte, size);
+        if (endOfFile != nullptr)
+            size = static_cast<std::size_t>(static_cast<const char*>(endOfFile) - block);
         validator.Feed(reinterpret_cast<const unsigned char*>(block), size);
         filled += size;
+        if (endOfFile != nullptr)
+            break;
+        Publish(filled, false);
     }
     validator.Finish();
+    ::close(FFd);
+    FFd = -1;
+    FFirstUtf8Error = validator.FirstError();
+    FStatus = status;
+    if (!FFixedSize)
+        FExpectedSize = filled;
+    Publish(filled, true);
+}
 
-    Text.End = filled;
-    Text.FirstUtf8Error = validator.FirstError();
-    const char* data = Text.Buffer.Data();
-    if (filled >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-        Text.HasByteOrderMark = true;
-        Text.Begin = 3;
+void TFileText::Publish(std::size_t Ready, bool Finished)
+{
+    FProgress.store(Ready | (Finished ? FinishedBit : 0), std::memory_order_release);
+    FProgress.notify_all();
+}
+
+TFileText::TReady TFileText::WaitBeyond(std::size_t Offset) const
+{
+    while (true) {
+        const std::uint64_t progress = FProgress.load(std::memory_order_acquire);
+        const TReady ready{static_cast<std::size_t>(progress & ~FinishedBit), (progress & FinishedBit) != 0};
+        if (ready.Bytes > Offset || ready.Finished)
+            return ready;
+        FProgress.wait(progress, std::memory_order_acquire);
     }
-    return status;
 }

@@ -4,27 +4,76 @@
 #include "PageBuffer.h"
 #include "text/TextEncoding.h"
 
+#include <atomic>
 #include <cstdint>
 #include <stop_token>
 #include <string>
 
 // The whole text of a log file in one buffer, read with plain reads: a log the server still
-// writes can shrink or grow under a memory mapping, while a read copy stays as it was read.
-// The file is read in blocks, and each block is checked for the end-of-file byte (Ctrl-Z)
-// and for UTF-8 while it is still in the cache.
-struct TFileText {
-    // Bytes the buffer holds readable past End, so that the line scanner may load whole
-    // vector registers at the end of a line.
+// writes can shrink or grow under a memory mapping, while a copy stays as it was read. A
+// regular file is read up to the size it had when it was opened.
+//
+// Reading and parsing overlap: one thread calls Read, which publishes how many bytes are
+// ready, and the parser follows behind with WaitBeyond. The buffer of a regular file is
+// sized once and never moves, so the parser may read the published bytes while more arrive.
+// Each block is checked for the end-of-file byte (Ctrl-Z) and for UTF-8 while it is still
+// in the cache.
+class TFileText {
+public:
+    // Bytes the buffer holds readable past the text, so that the scanners may load whole
+    // vector registers at the end of the text.
     static constexpr std::size_t Padding = 64;
 
-    enum class TStatus { Read, NotOpened, ReadFailed, OutOfMemory, Stopped };
+    enum class TStatus { Reading, Read, NotOpened, ReadFailed, OutOfMemory, Stopped };
 
-    TPageBuffer Buffer;
-    std::size_t Begin = 0;   // first byte of text: after a UTF-8 byte-order mark
-    std::size_t End = 0;     // end of the text: the end of the file, a Ctrl-Z or a failed read
-    bool HasByteOrderMark = false;
-    std::uint64_t FirstUtf8Error = TUtf8Validator::NoError; // offset from the start of the file
-    int Error = 0;           // errno of a failed open or read
+    TFileText() = default;
+    ~TFileText();
+    TFileText(const TFileText&) = delete;
+    TFileText& operator=(const TFileText&) = delete;
+
+    // Opens the file and makes room for it: Reading on success, else NotOpened (see Error)
+    // or OutOfMemory.
+    TStatus Open(const std::string& FileName);
+    // Reads to the end of the file, a Ctrl-Z, a failed read or a stop, then closes it.
+    void Read(std::stop_token Stop);
+    // Asks a Read running on another thread to end soon.
+    void Cancel() { FCancel.store(true, std::memory_order_relaxed); }
+
+    // Whether the buffer keeps its place while it fills: only then may Read run on another
+    // thread than the parser.
+    bool FixedSize() const { return FFixedSize; }
+    struct TReady {
+        std::size_t Bytes; // the bytes below this may be read (and changed) by the parser
+        bool Finished;     // reading has ended: no more will come
+    };
+    // Blocks until more than Offset bytes are ready or reading has ended.
+    TReady WaitBeyond(std::size_t Offset) const;
+    // The size of a regular file when it was opened; for other files what has been read.
+    std::size_t ExpectedSize() const { return FExpectedSize; }
+    bool Finished() const { return (FProgress.load(std::memory_order_acquire) & FinishedBit) != 0; }
+
+    // Valid once reading has ended.
+    TStatus Status() const { return FStatus; }
+    int Error() const { return FError; }                     // errno of a failed open or read
+    std::uint64_t FirstUtf8Error() const { return FFirstUtf8Error; } // offset from the file start
+
+    char* Data() { return FBuffer.Data(); }
+    const char* Data() const { return FBuffer.Data(); }
+    void Release();
+
+private:
+    void Publish(std::size_t Ready, bool Finished);
+
+    TPageBuffer FBuffer;
+    int FFd = -1;
+    bool FFixedSize = false;
+    std::size_t FExpectedSize = 0;
+    // Bytes ready, with the top bit set once reading has ended: one atomic, so that a waiter
+    // wakes for either change.
+    static constexpr std::uint64_t FinishedBit = std::uint64_t{1} << 63;
+    std::atomic<std::uint64_t> FProgress{0};
+    std::atomic<bool> FCancel{false};
+    TStatus FStatus = TStatus::Reading;
+    int FError = 0;
+    std::uint64_t FFirstUtf8Error = TUtf8Validator::NoError;
 };
-
-TFileText::TStatus ReadFileText(const std::string& FileName, TFileText& Text, std::stop_token Stop = {});

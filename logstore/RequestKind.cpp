@@ -87,24 +87,24 @@ const TExtensionTable& ExtensionTable()
     return table;
 }
 
-bool IsExtensionStop(char Ch) { return Ch == '.' || Ch == '\\' || Ch == ':'; }
-
 } // namespace
 
 std::uint8_t GetRequestKind(std::string_view Uri)
 {
-    std::size_t stop = Uri.size();
-    while (stop > 0 && !IsExtensionStop(Uri[stop - 1]))
-        --stop;
-    if (stop == 0 || Uri[stop - 1] != '.')
+    // Only a dot can start an extension, and an extension longer than every entry matches
+    // none, whatever else it holds: look for the last dot, then for a stop after it.
+    const std::size_t dot = Uri.rfind('.');
+    if (dot == std::string_view::npos)
         return rkOther;
-    --stop;
-    const std::string_view extension = Uri.substr(stop);
+    const std::string_view extension = Uri.substr(dot);
     const TExtensionTable& table = ExtensionTable();
     if (extension.size() > table.LongestEntry())
         return rkOther;
     char lower[TExtensionTable::MaxKeyBytes];
-    for (std::size_t i = 0; i < extension.size(); ++i)
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        if (extension[i] == '\\' || extension[i] == ':')
+            return rkOther; // a backslash or colon after the last dot: the URI has no extension
         lower[i] = AsciiLower(extension[i]);
+    }
     return table.Find(TExtensionTable::Pack({lower, extension.size()}));
 }

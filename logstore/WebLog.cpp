@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -35,18 +38,25 @@ bool IsDashField(int Column, const char* Begin, const char* End)
     return (Column == colUriQuery || Column == colUserAgent) && End - Begin == 1 && *Begin == '-';
 }
 
-// Records to make room for before parsing: the line count of the first few megabytes,
-// scaled to the whole text. Growth covers a wrong guess without copying (TPageBuffer).
-std::size_t EstimateRecords(const char* Begin, const char* End)
+// Records to make room for before parsing: the line count of a sample, scaled to the whole
+// text. Growth covers a wrong guess without copying (TPageBuffer).
+std::size_t EstimateRecords(const char* Sample, std::size_t SampleSize, std::size_t TextSize)
 {
-    const std::size_t size = static_cast<std::size_t>(End - Begin);
-    const std::size_t sampleSize = std::min<std::size_t>(size, std::size_t{4} << 20);
-    const std::size_t lines = static_cast<std::size_t>(std::count(Begin, Begin + sampleSize, '\n'));
+    const auto lines = static_cast<std::size_t>(std::count(Sample, Sample + SampleSize, '\n'));
     if (lines == 0)
         return 64;
-    return static_cast<std::size_t>(static_cast<double>(size) / static_cast<double>(sampleSize) *
+    return static_cast<std::size_t>(static_cast<double>(TextSize) / static_cast<double>(SampleSize) *
                                     static_cast<double>(lines) * 1.02) + 64;
 }
+
+// Drops every CR of [Begin, End) and returns the new end.
+char* DropCarriageReturns(char* Begin, char* End)
+{
+    auto* cr = static_cast<char*>(std::memchr(Begin, '\r', static_cast<std::size_t>(End - Begin)));
+    return cr == nullptr ? End : std::remove(cr, End, '\r');
+}
+
+constexpr std::size_t SampleSize = std::size_t{4} << 20;
 
 } // namespace
 
@@ -64,7 +74,8 @@ void TWebLog::Clear()
     FRecordCapacity = 0;
     FRecordPages.Release();
     FWideFields.clear();
-    FText = TFileText{};
+    FText.reset();
+    FHasByteOrderMark = false;
     FEncoding = TTextEncoding::Utf8;
     FFileError = 0;
     ++FGeneration;
@@ -75,70 +86,116 @@ bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)
     FFileName = FileName;
     Clear();
 
-    const TFileText::TStatus status = ReadFileText(FileName, FText, Stop);
-    FFileError = FText.Error;
-    if (status == TFileText::TStatus::NotOpened || status == TFileText::TStatus::Stopped) {
-        const int error = FFileError;
+    FText = std::make_unique<TFileText>();
+    TFileText& text = *FText;
+    const TFileText::TStatus opened = text.Open(FileName);
+    if (opened == TFileText::TStatus::NotOpened) {
+        const int error = text.Error();
         Clear();
         FFileError = error;
         return false;
     }
+    if (opened == TFileText::TStatus::OutOfMemory) {
+        Clear();
+        throw EWebLogError(std::string(OutOfMemoryMessage) + FileName);
+    }
 
-    char* const data = FText.Buffer.Data();
-    const TParseEnd end = ParseText(data + FText.Begin, data + FText.End, Stop);
-    if (end.Why == TParseEnd::TWhy::Stopped) {
+    // A regular file is read on a second thread while this one parses what has arrived.
+    std::jthread reader;
+    if (text.FixedSize()) {
+        try {
+            reader = std::jthread([&text, Stop] { text.Read(Stop); });
+        } catch (const std::system_error&) {
+            // no thread to be had: read first, then parse
+        }
+    }
+    if (!reader.joinable())
+        text.Read(Stop);
+    const TParseEnd end = ParseText(text, Stop);
+    text.Cancel(); // parsing may end before reading does
+    if (reader.joinable())
+        reader.join();
+
+    FFileError = text.Error();
+    if (end.Why == TParseEnd::TWhy::Stopped || text.Status() == TFileText::TStatus::Stopped) {
         Clear();
         return false;
     }
     SettleEncoding(end.Consumed);
-
     if (end.Why == TParseEnd::TWhy::BadDirective)
-        throw EWebLogError(std::string(BadHeaderMessage) + std::string(end.Line));
-    if (end.Why == TParseEnd::TWhy::OutOfMemory || status == TFileText::TStatus::OutOfMemory)
+        throw EWebLogError(std::string(BadHeaderMessage) + end.Line);
+    if (end.Why == TParseEnd::TWhy::OutOfMemory || text.Status() == TFileText::TStatus::OutOfMemory)
         throw EWebLogError(std::string(OutOfMemoryMessage) + FileName);
     return FCount > 0;
 }
 
-TWebLog::TParseEnd TWebLog::ParseText(char* Begin, char* End, std::stop_token Stop)
+// Walks the text line by line as it arrives. A line is parsed once its LF, and the bytes
+// the blank scanner may look at past it, have been read; the last line needs no LF.
+TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
 {
-    const char* const base = FText.Buffer.Data();
-    const auto offsetOf = [base](const char* At) { return static_cast<std::size_t>(At - base); };
-    char* line = Begin;
+    constexpr std::size_t lookAhead = 16;
+    char* const base = Text.Data();
+    std::size_t line = 0;
     try {
-        ReserveRecords(EstimateRecords(Begin, End));
+        const std::size_t sample = std::min(Text.ExpectedSize(), SampleSize);
+        TFileText::TReady ready = Text.WaitBeyond(sample > 0 ? sample - 1 : 0);
+        if (ready.Bytes >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0) {
+            FHasByteOrderMark = true;
+            line = 3;
+        }
+        const std::size_t sampled = std::min(ready.Bytes, SampleSize);
+        ReserveRecords(EstimateRecords(base, sampled, std::max(Text.ExpectedSize(), sampled)));
+
         std::size_t lines = 0;
-        while (line < End) {
-            auto* newline = static_cast<char*>(std::memchr(line, '\n', static_cast<std::size_t>(End - line)));
-            char* const next = newline != nullptr ? newline + 1 : End;
-            char* lineEnd = newline != nullptr ? newline : End;
+        while (true) {
+            const std::size_t parsable = ready.Finished ? ready.Bytes
+                                                        : ready.Bytes - std::min(ready.Bytes, lookAhead);
+            char* lineBegin = base + line;
+            auto* newline = line < parsable ? static_cast<char*>(std::memchr(lineBegin, '\n', parsable - line))
+                                            : nullptr;
+            char* lineEnd = newline;
+            if (newline == nullptr) {
+                if (!ready.Finished) {
+                    ready = Text.WaitBeyond(ready.Bytes);
+                    continue;
+                }
+                if (line >= ready.Bytes)
+                    break;
+                lineEnd = base + ready.Bytes; // the last line, without a line end
+            }
+            const std::size_t next = newline != nullptr ? static_cast<std::size_t>(newline - base) + 1 : ready.Bytes;
 
-            // A CR before the LF ends the line with it; any other CR is dropped.
-            if (lineEnd > line && lineEnd[-1] == '\r')
+            if (lineEnd > lineBegin && lineEnd[-1] == '\r') // a CR before the LF ends the line with it
                 --lineEnd;
-            if (auto* cr = static_cast<char*>(std::memchr(line, '\r', static_cast<std::size_t>(lineEnd - line))))
-                lineEnd = std::remove(cr, lineEnd, '\r');
-
-            switch (HandleLine(line, lineEnd)) {
+            switch (HandleLine(lineBegin, lineEnd)) {
             case TLineResult::Handled:
                 break;
             case TLineResult::EndOfReading:
-                return {offsetOf(next), TParseEnd::TWhy::DataBeforeFields, {}};
+                return {next, TParseEnd::TWhy::DataBeforeFields, {}};
             case TLineResult::BadDirective:
-                return {offsetOf(next), TParseEnd::TWhy::BadDirective,
-                        std::string_view(line, static_cast<std::size_t>(lineEnd - line))};
+                return {next, TParseEnd::TWhy::BadDirective,
+                        std::string(lineBegin, static_cast<std::size_t>(lineEnd - lineBegin))};
             }
             line = next;
             if ((++lines & 0xFFFF) == 0 && Stop.stop_requested())
-                return {offsetOf(line), TParseEnd::TWhy::Stopped, {}};
+                return {line, TParseEnd::TWhy::Stopped, {}};
         }
     } catch (const std::bad_alloc&) {
-        return {offsetOf(line), TParseEnd::TWhy::OutOfMemory, {}};
+        return {line, TParseEnd::TWhy::OutOfMemory, {}};
     }
-    return {offsetOf(End), TParseEnd::TWhy::Complete, {}};
+    return {line, TParseEnd::TWhy::Complete, {}};
 }
 
-TWebLog::TLineResult TWebLog::HandleLine(char* Begin, char* End)
+// End is the end of the line without its line end. Any CR left in the line is dropped;
+// data lines, nearly all of them without one, find out while they are split into tokens.
+TWebLog::TLineResult TWebLog::HandleLine(char* Begin, char*& End)
 {
+    if (Begin == End)
+        return TLineResult::Handled;
+    if (*Begin != '#' && !FFieldMap.empty() && ParseLine(Begin, End))
+        return TLineResult::Handled;
+
+    End = DropCarriageReturns(Begin, End);
     if (Begin == End)
         return TLineResult::Handled;
     if (*Begin == '#') {
@@ -193,13 +250,14 @@ std::uint8_t TWebLog::GetRequestKind(std::string_view Uri) { return ::GetRequest
 // Splits a data line at every blank byte: two blanks give an empty token between them, a
 // blank at the start an empty first token, a blank at the end no further token. Only the
 // blank separates; a tab is part of a token. Calls Store(column, begin, end) for each token
-// the field map keeps, in line order, so a column named twice keeps its last token.
+// the field map keeps, in line order, so a column named twice keeps its last token. Returns
+// false when a CR lies in the part of the line that was scanned.
 template <typename TStore>
-void TokenizeLine(const std::vector<std::int32_t>& FieldMap, int LastMappedToken, const char* Begin,
+bool TokenizeLine(const std::vector<std::int32_t>& FieldMap, int LastMappedToken, const char* Begin,
                   const char* End, TStore&& Store)
 {
     if (LastMappedToken < 0)
-        return;
+        return true;
     int token = 0;
     const char* tokenBegin = Begin;
     const auto take = [&](const char* TokenEnd) {
@@ -211,37 +269,49 @@ void TokenizeLine(const std::vector<std::int32_t>& FieldMap, int LastMappedToken
         return token <= LastMappedToken;
     };
     bool more = true;
-    ForEachBlank(Begin, End, [&](const char* Blank) { return more = take(Blank); });
+    const bool sawCarriageReturn = ScanBlanks(Begin, End, [&](const char* Blank) { return more = take(Blank); });
+    if (sawCarriageReturn)
+        return false;
     if (more && tokenBegin < End)
         take(End);
+    return true;
 }
 
-void TWebLog::ParseLine(const char* Begin, const char* End)
+bool TWebLog::ParseLine(const char* Begin, const char* End)
 {
     TLogRecord& record = AppendRecord();
     if (static_cast<std::size_t>(End - Begin) > TRecordFields::MaxCompactLine) {
-        ParseWideLine(record, Begin, End);
+        if (!ParseWideLine(record, Begin, End))
+            return false;
     } else {
         record.Fields.SetLine(Begin);
-        TokenizeLine(FFieldMap, FLastMappedToken, Begin, End,
-                     [&](int Column, const char* TokenBegin, const char* TokenEnd) {
-                         record.Fields.Set(Column, static_cast<std::uint16_t>(TokenBegin - Begin),
-                                           static_cast<std::uint16_t>(TokenEnd - TokenBegin));
-                     });
+        const bool whole = TokenizeLine(FFieldMap, FLastMappedToken, Begin, End,
+                                        [&](int Column, const char* TokenBegin, const char* TokenEnd) {
+                                            record.Fields.Set(Column, static_cast<std::uint16_t>(TokenBegin - Begin),
+                                                              static_cast<std::uint16_t>(TokenEnd - TokenBegin));
+                                        });
+        if (!whole)
+            return false;
     }
     record.Kind = ::GetRequestKind(record.Fields[colUriStem]);
     ++FCount; // only a finished record counts
+    return true;
 }
 
-void TWebLog::ParseWideLine(TLogRecord& Record, const char* Begin, const char* End)
+bool TWebLog::ParseWideLine(TLogRecord& Record, const char* Begin, const char* End)
 {
     TWideFields& wide = FWideFields.emplace_back();
-    TokenizeLine(FFieldMap, FLastMappedToken, Begin, End,
-                 [&](int Column, const char* TokenBegin, const char* TokenEnd) {
-                     wide.Field[static_cast<std::size_t>(Column)] =
-                         std::string_view(TokenBegin, static_cast<std::size_t>(TokenEnd - TokenBegin));
-                 });
+    const bool whole = TokenizeLine(FFieldMap, FLastMappedToken, Begin, End,
+                                    [&](int Column, const char* TokenBegin, const char* TokenEnd) {
+                                        wide.Field[static_cast<std::size_t>(Column)] = std::string_view(
+                                            TokenBegin, static_cast<std::size_t>(TokenEnd - TokenBegin));
+                                    });
+    if (!whole) {
+        FWideFields.pop_back();
+        return false;
+    }
     Record.Fields.SetWide(&wide);
+    return true;
 }
 
 TLogRecord& TWebLog::AppendRecord()
@@ -272,6 +342,6 @@ void TWebLog::ReserveRecords(std::size_t Count)
 // not a log line, or at a bad directive, the bytes after it do not count.
 void TWebLog::SettleEncoding(std::size_t ConsumedEnd)
 {
-    const bool utf8 = FText.HasByteOrderMark || FText.FirstUtf8Error >= ConsumedEnd;
+    const bool utf8 = FHasByteOrderMark || FText->FirstUtf8Error() >= ConsumedEnd;
     FEncoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::Gb18030;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -72,16 +73,17 @@ private:
         enum class TWhy { Complete, DataBeforeFields, BadDirective, OutOfMemory, Stopped };
         std::size_t Consumed;
         TWhy Why;
-        std::string_view Line; // the directive that named no field
+        std::string Line; // the directive that named no field
     };
 
     const TLogRecord* Records() const { return reinterpret_cast<const TLogRecord*>(FRecordPages.Data()); }
     TLogRecord* Records() { return reinterpret_cast<TLogRecord*>(FRecordPages.Data()); }
 
-    TParseEnd ParseText(char* Begin, char* End, std::stop_token Stop);
-    TLineResult HandleLine(char* Begin, char* End);
-    void ParseLine(const char* Begin, const char* End);
-    void ParseWideLine(TLogRecord& Record, const char* Begin, const char* End);
+    TParseEnd ParseText(TFileText& Text, std::stop_token Stop);
+    TLineResult HandleLine(char* Begin, char*& End);
+    // False, with no record added, when the line holds a CR: it must be dropped first.
+    bool ParseLine(const char* Begin, const char* End);
+    bool ParseWideLine(TLogRecord& Record, const char* Begin, const char* End);
     TLogRecord& AppendRecord();
     void ReserveRecords(std::size_t Count);
     void SettleEncoding(std::size_t ConsumedEnd);
@@ -92,7 +94,8 @@ private:
     std::vector<std::int32_t> FFieldMap;
     int FLastMappedToken = -1; // highest token position the field map keeps
 
-    TFileText FText;
+    std::unique_ptr<TFileText> FText;
+    bool FHasByteOrderMark = false;
     TPageBuffer FRecordPages;
     std::int32_t FCount = 0;
     std::size_t FRecordCapacity = 0;

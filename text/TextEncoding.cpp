@@ -12,7 +12,14 @@ void TUtf8Validator::Feed(const unsigned char* Bytes, std::size_t Size)
     };
     while (p < end && FFirstError == NoError) {
         if (FPending == 0) {
-            // Logs are nearly all ASCII: skip it eight bytes at a time.
+            // Logs are nearly all ASCII: skip it 32 bytes at a time, then 8.
+            while (end - p >= 32) {
+                std::uint64_t words[4];
+                std::memcpy(words, p, 32);
+                if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) != 0)
+                    break;
+                p += 32;
+            }
             while (end - p >= 8) {
                 std::uint64_t word;
                 std::memcpy(&word, p, 8);
