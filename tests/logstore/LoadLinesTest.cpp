@@ -94,6 +94,24 @@ TEST(LoadLines, LinesOfAnyLength)
     }
 }
 
+// Read in blocks while the parser follows: lines of every length straddle the block edges.
+TEST(LoadLines, ALogLargerThanTheReadBlocks)
+{
+    std::string text = "#Fields: date cs-uri-stem\r\n";
+    std::vector<std::string> uris;
+    for (int i = 0; text.size() < (std::size_t{5} << 20); ++i) {
+        uris.push_back("/" + std::string(static_cast<std::size_t>(i % 301), 'a') + std::to_string(i) + ".css");
+        text += "d" + std::to_string(i) + " " + uris.back() + (i % 7 == 0 ? "\r\n" : "\n");
+    }
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, text));
+    ASSERT_EQ(log.Count(), static_cast<std::int32_t>(uris.size()));
+    for (std::int32_t i = 0; i < log.Count(); ++i) {
+        ASSERT_EQ(FieldOf(log, i, colUriStem), uris[static_cast<std::size_t>(i)]) << "record " << i;
+        ASSERT_EQ(FieldOf(log, i, colDate), "d" + std::to_string(i));
+    }
+}
+
 TEST(LoadLines, NulBytesStayInTheirField)
 {
     TWebLog log;
