@@ -44,7 +44,10 @@ template <typename TOnRecord>
 void Walk(const TWebLog& Log, TRecordTest& Test, std::int32_t Begin, std::int32_t End, TIntegerList& Indices,
           TOnRecord&& OnRecord)
 {
+    constexpr std::int32_t prefetchDistance = 16;
     for (std::int32_t i = Begin; i < End; ++i) {
+        if (i + prefetchDistance < End)
+            Test.Prefetch(*Log.GetRecord(i + prefetchDistance));
         if (Test.Passes(*Log.GetRecord(i), i))
             Indices.Add(i);
         if (!OnRecord(i))
@@ -138,7 +141,7 @@ const std::uint8_t* TFilterEngine::CrawlerFlags(const TWebLog& Log)
 {
     if (FFlagsLog != &Log || FFlagsGeneration != Log.Generation() ||
         FCrawlerFlags.size() != static_cast<std::size_t>(Log.Count())) {
-        FCrawlerFlags = ComputeCrawlerFlags(Log);
+        FCrawlerFlags = ComputeCrawlerFlags(Log, FParallelThreshold);
         FFlagsLog = &Log;
         FFlagsGeneration = Log.Generation();
     }

@@ -13,6 +13,18 @@ namespace {
 constexpr std::array<int, 6> SearchedColumns = {colUriStem, colUriQuery, colUserAgent,
                                                 colCookie,  colHost,     colReferer};
 
+// Byte-for-byte equality written out: fields are a few bytes long and mostly differ in
+// their first bytes, where a call to memcmp would cost more than the comparison.
+bool SameBytes(std::string_view Field, std::string_view Keyword)
+{
+    if (Field.size() != Keyword.size())
+        return false;
+    for (std::size_t i = 0; i < Field.size(); ++i)
+        if (Field[i] != Keyword[i])
+            return false;
+    return true;
+}
+
 bool EqualsInCapitals(std::string_view Field, std::string_view UpperKeyword)
 {
     if (Field.size() != UpperKeyword.size())
@@ -23,14 +35,40 @@ bool EqualsInCapitals(std::string_view Field, std::string_view UpperKeyword)
     return true;
 }
 
+int ColumnReadBy(TSearchKind Kind)
+{
+    switch (Kind) {
+    case skStatus: return colStatus;
+    case skDate: return colDate;
+    case skTime: return colTime;
+    case skMethod: return colMethod;
+    case skIP: return colClientIP;
+    case skKeyword: return colUriStem;
+    case skNone: break;
+    }
+    return -1;
+}
+
 } // namespace
 
 TRecordTest::TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search,
                          const std::uint8_t* CrawlerFlags)
     : FHideImage(Settings.HideImage), FOnlySpider(Settings.OnlySpider), FHideSpider(Settings.HideSpider),
       FKind(Search.Kind), FKeyword(Search.Keyword), FFinder(Search.Keyword),
-      FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos), FCrawlerFlags(CrawlerFlags)
+      FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos),
+      FPrefetchColumn(ColumnReadBy(Search.Kind)), FCrawlerFlags(CrawlerFlags)
 {
+}
+
+void TRecordTest::Prefetch(const TLogRecord& Record) const
+{
+    if (FPrefetchColumn < 0)
+        return;
+    const char* text = Record.Fields[FPrefetchColumn].data();
+    __builtin_prefetch(text);
+    if (FKind == skKeyword) // the six columns span most of a line
+        for (int line = 1; line < 4; ++line)
+            __builtin_prefetch(text + 64 * line);
 }
 
 bool TRecordTest::Passes(const TLogRecord& Record, std::int32_t Index)
@@ -51,11 +89,11 @@ bool TRecordTest::KeywordMatches(const TLogRecord& Record)
 {
     switch (FKind) {
     case skNone: return true;
-    case skStatus: return Record.Fields[colStatus] == FKeyword;
-    case skDate: return Record.Fields[colDate] == FKeyword;
-    case skTime: return Record.Fields[colTime] == FKeyword;
+    case skStatus: return SameBytes(Record.Fields[colStatus], FKeyword);
+    case skDate: return SameBytes(Record.Fields[colDate], FKeyword);
+    case skTime: return SameBytes(Record.Fields[colTime], FKeyword);
     case skMethod: return EqualsInCapitals(Record.Fields[colMethod], FKeyword);
-    case skIP: return Record.Fields[colClientIP] == FKeyword;
+    case skIP: return SameBytes(Record.Fields[colClientIP], FKeyword);
     case skKeyword: return FreeTextMatches(Record);
     }
     return false;

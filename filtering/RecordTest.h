@@ -28,6 +28,10 @@ public:
     TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search, const std::uint8_t* CrawlerFlags);
 
     bool Passes(const TLogRecord& Record, std::int32_t Index);
+    // Starts fetching the text that Passes will read of a record a little ahead: records
+    // lie in file order, but the fields they point to are too far apart for the hardware
+    // to guess, and a walk that waits for each one is bound by memory latency.
+    void Prefetch(const TLogRecord& Record) const;
 
 private:
     bool KeywordMatches(const TLogRecord& Record);
@@ -40,6 +44,7 @@ private:
     std::string FKeyword;
     TKeywordFinder FFinder;
     bool FKeywordHasSeparator;
+    int FPrefetchColumn; // the column whose text the keyword test reads first, or -1
     const std::uint8_t* FCrawlerFlags;
     std::vector<char> FRecordText;
 };
