@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: MIT
+// The window's commands end to end: open, close, search, the quick filters, and what
+// happens to commands that arrive while a load or a filter walk runs.
+#include "LogListView.h"
+#include "UiTestSupport.h"
+
+#include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string Header =
+    "#Software: Microsoft Internet Information Services 10.0\n"
+    "#Fields: date time cs-method cs-uri-stem c-ip sc-status cs(User-Agent) cs(Referer)\n";
+
+const std::string Records = Header +
+    "2026-03-01 10:00:00 GET /index.html 10.0.0.1 200 Mozilla/5.0 -\n"
+    "2026-03-01 10:00:01 GET /logo.png 10.0.0.1 200 Mozilla/5.0 http://a.cn/index.html\n"
+    "2026-03-01 10:00:02 GET /robots.txt 66.249.71.1 404 Googlebot/2.1 -\n"
+    "2026-03-02 11:00:00 POST /login.aspx 10.0.0.22 500 Opera -\n"
+    "2026-03-02 11:00:01 HEAD /新闻/国际.html 10.0.0.1 200 Mozilla/5.0 -\n"
+    "2026-03-02 11:00:02 GET /新闻/图片.html 10.0.0.1 200 - -\n";
+
+// A log of Count records, none of them a resource: enough for a walk with progress reports.
+std::string ManyRecords(int Count)
+{
+    std::string text = Header;
+    for (int i = 0; i < Count; ++i)
+        text += "2026-03-01 10:00:00 GET /p" + std::to_string(i) + ".html 10.0.0.1 200 Mozilla -\n";
+    return text;
+}
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private:
+    TUiTestModules FModules;
+    std::unique_ptr<TfrmMain> FWindow;
+    std::vector<std::unique_ptr<TTempFile>> FFiles;
+
+    TfrmMain& Window() { return *FWindow; }
+    QAbstractItemModel& Rows() { return *Child<TLogListView>(Window(), "lstLog")->model(); }
+    QStringList Column(int ListColumn)
+    {
+        QStringList texts;
+        for (int row = 0; row < Rows().rowCount(); ++row)
+            texts << Rows().index(row, ListColumn).data().toString();
+        return texts;
+    }
+
+    QString FileWith(std::string_view Bytes, const std::string& Name = "test.log")
+    {
+        FFiles.push_back(std::make_unique<TTempFile>(Bytes, Name));
+        return QString::fromStdString(FFiles.back()->Path());
+    }
+
+    // Opens Path through the open command, with the dialog answering Path.
+    void Open(const QString& Path)
+    {
+        Window().SetFileChooser([Path]() -> std::optional<QString> { return Path; });
+        Window().btnOpenClick();
+    }
+
+    // The text of the message box that Action shows, closed once read; empty if none.
+    QString MessageOf(const std::function<void()>& Action)
+    {
+        QString text;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                QCOMPARE(box->windowTitle(), QStringLiteral("Varnesk Pelorin"));
+                box->accept();
+            }
+        });
+        watcher.start(0);
+        Action();
+        return text;
+    }
+
+    void Search(const QString& Text)
+    {
+        Child<QLineEdit>(Window(), "edtKeyword")->setText(Text);
+        Window().btnSearchClick();
+    }
+
+private slots:
+    void init()
+    {
+        FWindow = std::make_unique<TfrmMain>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    }
+    void cleanup()
+    {
+        FWindow.reset();
+        FFiles.clear();
+        WebLog->Clear();
+    }
+
+    void OpenShowsTheRecordsAndCounts()
+    {
+        Open(FileWith(Records, "ex080808.log"));
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: ex080808.log"));
+        QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: 6"));
+        QCOMPARE(Window().StatusPanelText(2), QStringLiteral("显示条数: 5")); // the .png is hidden
+        QCOMPARE(Column(4), (QStringList{QStringLiteral("/index.html"), QStringLiteral("/robots.txt"),
+                                         QStringLiteral("/login.aspx"), QStringLiteral("/新闻/国际.html"),
+                                         QStringLiteral("/新闻/图片.html")}));
+        QVERIFY(!Child<QWidget>(Window(), "pnlLoading")->isVisible());
+        QVERIFY(!Child<QProgressBar>(Window(), "ProgressBar1")->isVisible());
+        QVERIFY(!Child<QTimer>(Window(), "Timer1")->isActive());
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        QCOMPARE(list->columnWidth(9), 0);  // cookie: not declared
+        QCOMPARE(list->columnWidth(4), 200);
+    }
+
+    void CancelChangesNothing()
+    {
+        Open(FileWith(Records));
+        Window().SetFileChooser([]() -> std::optional<QString> { return std::nullopt; });
+        Window().btnOpenClick();
+        QCOMPARE(Rows().rowCount(), 5);
+        QCOMPARE(WebLog->Count(), 6);
+    }
+
+    void OpeningALogWithoutDataKeepsTheRowsThatNowDrawEmpty()
+    {
+        Open(FileWith(Records));
+        Open(FileWith(Header, "empty.log"));
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: empty.log"));
+        QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: 6"));
+        QCOMPARE(Rows().rowCount(), 5);
+        QCOMPARE(Rows().index(0, 4).data().toString(), QString());
+    }
+
+    void ABadFieldsDirectiveIsShownAndLoadsWhatCameBefore()
+    {
+        const QString file = FileWith(Header + "2026-03-01 10:00:00 GET /a.html 10.0.0.1 200 M -\n#Fields:   \n");
+        const QString message = MessageOf([&] { Open(file); });
+        QCOMPARE(message, QStringLiteral("无法解析日志标题: #Fields:   "));
+        QCOMPARE(WebLog->Count(), 1);
+        QVERIFY(!Child<QWidget>(Window(), "pnlLoading")->isVisible());
+        QCOMPARE(Rows().rowCount(), 0); // no filter run after a failed load
+    }
+
+    void AFileThatVanishedIsSaidSo()
+    {
+        const QString file = FileWith(Records);
+        QFile::remove(file);
+        const QString message = MessageOf([&] { Open(file); });
+        QVERIFY2(message.startsWith(QStringLiteral("无法读取日志文件: ") + file), qPrintable(message));
+    }
+
+    void CloseThenACheckBoxBringsTheRecordsBack()
+    {
+        Open(FileWith(Records));
+        Window().mCloseClick();
+        QCOMPARE(Rows().rowCount(), 0);
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: "));
+        QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: "));
+        QCOMPARE(Window().StatusPanelText(2), QStringLiteral("显示条数: "));
+        QTest::mouseClick(Child<QCheckBox>(Window(), "chkHideImage"), Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(Rows().rowCount(), 6);
+        QCOMPARE(Window().StatusPanelText(2), QStringLiteral("显示条数: 6"));
+    }
+
+    void CrawlerBoxesExcludeEachOtherWithOneRun()
+    {
+        Open(FileWith(Records));
+        auto* only = Child<QCheckBox>(Window(), "chkOnlySpider");
+        auto* hide = Child<QCheckBox>(Window(), "chkHideSpider");
+        QSignalSpy resets(&Rows(), &QAbstractItemModel::modelReset);
+        QTest::mouseClick(hide, Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(resets.count(), 2); // one run sets the row count twice
+        QCOMPARE(Rows().rowCount(), 4);
+        resets.clear();
+        QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(only->isChecked());
+        QVERIFY(!hide->isChecked());
+        QCOMPARE(resets.count(), 2);
+        QCOMPARE(Column(4), QStringList{QStringLiteral("/robots.txt")});
+        QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(6, 8)); // unticking leaves the other alone
+        QVERIFY(!hide->isChecked());
+    }
+
+    void EnterInTheSearchBoxEqualsTheSearchButton()
+    {
+        Open(FileWith(Records));
+        auto* box = Child<QLineEdit>(Window(), "edtKeyword");
+        box->setText(QStringLiteral("404"));
+        QTest::keyClick(box, Qt::Key_Return);
+        const QStringList byEnter = Column(4);
+        box->setText(QStringLiteral("404"));
+        QTest::mouseClick(Child<QToolButton>(Window(), "btnSearch"), Qt::LeftButton);
+        QCOMPARE(Column(4), byEnter);
+        QCOMPARE(byEnter, QStringList{QStringLiteral("/robots.txt")});
+        QCOMPARE(box->text(), QStringLiteral("404"));
+    }
+
+    void EachSearchKind()
+    {
+        Open(FileWith(Records));
+        Child<QCheckBox>(Window(), "chkHideImage")->setChecked(false);
+        const struct {
+            const char* Text;
+            QStringList Uris;
+        } cases[] = {
+            {"500", {QStringLiteral("/login.aspx")}},
+            {"2026-03-01", {QStringLiteral("/index.html"), QStringLiteral("/logo.png"), QStringLiteral("/robots.txt")}},
+            {"10:00:01", {QStringLiteral("/logo.png")}},
+            {"post", {QStringLiteral("/login.aspx")}},
+            {"10.0.0.22", {QStringLiteral("/login.aspx")}},
+            {"INDEX.HTML", {QStringLiteral("/index.html"), QStringLiteral("/logo.png")}},
+        };
+        for (const auto& c : cases) {
+            Search(QString::fromUtf8(c.Text));
+            QCOMPARE(Column(4), c.Uris);
+        }
+    }
+
+    void ChineseTypedIntoTheBoxFindsItsRecordsInBothEncodings()
+    {
+        // 国际 in UTF-8, and the same log in GB18030 (B9FA BCCA; 图片 is CDBC C6AC).
+        const std::string gb = Header + "2026-03-02 11:00:01 HEAD /\xB9\xFA\xBC\xCA.html 10.0.0.1 200 M -\n"
+                                        "2026-03-02 11:00:02 GET /\xCD\xBC\xC6\xAC.html 10.0.0.1 200 M -\n";
+        const std::pair<std::string, QString> logs[] = {{Records, QStringLiteral("/新闻/国际.html")},
+                                                        {gb, QStringLiteral("/国际.html")}};
+        for (const auto& [log, found] : logs) {
+            Open(FileWith(log));
+            auto* box = Child<QLineEdit>(Window(), "edtKeyword");
+            box->clear();
+            box->setFocus();
+            QInputMethodEvent typed;
+            typed.setCommitString(QStringLiteral("国"));
+            QApplication::sendEvent(box, &typed);
+            QCOMPARE(box->text(), QStringLiteral("国"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(Column(4), QStringList{found}); // and not 图片, whose bytes fold to the same
+        }
+    }
+
+    void DroppingAFileOpensIt()
+    {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(FileWith(Records, "dropped.log"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(&Window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(&Window(), &drop);
+        QTRY_COMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: dropped.log"));
+        QTRY_COMPARE(Rows().rowCount(), 5);
+        delete data;
+    }
+
+    // Commands that arrive during a walk: an open is ignored, a filter runs once after it.
+    void CommandsDuringAWalkAreNotRunNested()
+    {
+        Open(FileWith(ManyRecords(200)));
+        bool chooserAsked = false;
+        Window().SetFileChooser([&]() -> std::optional<QString> {
+            chooserAsked = true;
+            return std::nullopt;
+        });
+        QSignalSpy resets(&Rows(), &QAbstractItemModel::modelReset);
+        bool ranInsideTheWalk = false;
+        QTimer::singleShot(0, this, [&] {
+            ranInsideTheWalk = Window().Busy();
+            Window().btnOpenClick();
+            Child<QLineEdit>(Window(), "edtKeyword")->setText(QStringLiteral("/p7.html"));
+            Window().btnSearchClick();
+            Window().btnSearchClick();
+        });
+        Window().btnSearchClick(); // the walk dispatches events at its progress points
+        QVERIFY(ranInsideTheWalk);
+        QVERIFY(!chooserAsked);
+        QCOMPARE(resets.count(), 4); // the running walk, then the one deferred search
+        QCOMPARE(Column(4), QStringList{QStringLiteral("/p7.html")});
+        QCOMPARE(WebLog->Count(), 200);
+    }
+
+    // A load keeps the window alive, and closing the window stops it.
+    void ClosingDuringALoadStopsIt()
+    {
+        TTempFile folder("");
+        const std::string fifo = (folder.Folder() / "live.log").string();
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        int writer = -1;
+        bool sawLoading = false;
+        // Held open for reading and writing, the pipe lets the loader open it and then waits.
+        writer = ::open(fifo.c_str(), O_RDWR);
+        QVERIFY(writer >= 0);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (!Window().Busy())
+                return;
+            poll.stop();
+            sawLoading = Child<QWidget>(Window(), "pnlLoading")->isVisible() &&
+                         Child<QTimer>(Window(), "Timer1")->isActive() && !Window().grab().isNull();
+            Window().close();
+            ::close(writer); // the pipe ends; the loader sees its stop and gives up
+        });
+        poll.start(1);
+        Window().OpenFile(QString::fromStdString(fifo));
+        QVERIFY(sawLoading);
+        QVERIFY(!Window().Busy());
+        QCOMPARE(WebLog->Count(), 0);
+        QCOMPARE(Rows().rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "CommandsTest.moc"

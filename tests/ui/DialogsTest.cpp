@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The About and filter dialogs: made for one showing, modal, and closed only as intended.
+#include "AboutDialog.h"
+#include "FilterDialog.h"
+#include "AppSettings.h"
+#include "UiTestSupport.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+
+// Receives the addresses the dialogs hand to the desktop.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& Url) { Opened << Url; }
+};
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    TUiTestModules FModules;
+
+    // Runs Check on the modal dialog that Open shows, once it is up.
+    template <typename TDialog, typename TCheck>
+    void WithModal(const std::function<void()>& Open, TCheck Check)
+    {
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            Check(*dialog);
+            checked = true;
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        Open();
+        QVERIFY(checked);
+    }
+
+private slots:
+    void AboutShowsTheVersionOnceAndClosesOnEnterNotEsc()
+    {
+        TfrmMain window;
+        window.show();
+        for (int opening = 0; opening < 2; ++opening) {
+            WithModal<TfrmAbout>([&] { window.btnAboutClick(); }, [&](TfrmAbout& about) {
+                QVERIFY(about.isModal());
+                QCOMPARE(about.parent(), &window);
+                QCOMPARE(about.windowTitle(), QStringLiteral("关于 Pelorin"));
+                QCOMPARE(Child<QLabel>(about, "lblSoftName")->text(), QStringLiteral("Pelorin  1.0"));
+                QCOMPARE(about.size(), QSize(506, 290));
+                QTest::keyClick(&about, Qt::Key_Escape);
+                QVERIFY(about.isVisible());
+                QTest::keyClick(Child<QPushButton>(about, "BitBtn1"), Qt::Key_Return);
+                QVERIFY(!about.isVisible());
+            });
+            QVERIFY(window.findChildren<TfrmAbout*>().isEmpty()); // freed once closed
+        }
+    }
+
+    void AboutLinksOpenTheirOwnText()
+    {
+        TUrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+        TfrmAbout about;
+        auto* home = Child<QLabel>(about, "lblHomepage");
+        auto* site = Child<QLabel>(about, "lblRuxa");
+        QTest::mouseClick(home, Qt::LeftButton);
+        home->setText(QStringLiteral("https://changed.example/"));
+        QTest::mouseClick(home, Qt::LeftButton);
+        QTest::mouseClick(site, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.Opened, (QList<QUrl>{QUrl(AppSettings::HomePageUrl()), QUrl(QStringLiteral("https://changed.example/")),
+                                              QUrl(AppSettings::RecommendedSiteUrl())}));
+    }
+
+    void FilterDialogIsEmptyAndOnlyTheCloseBoxClosesIt()
+    {
+        TfrmMain window;
+        window.show();
+        WithModal<TfrmFilter>([&] { window.btnFilterClick(); }, [&](TfrmFilter& filter) {
+            QCOMPARE(filter.windowTitle(), QStringLiteral("设置筛选条件"));
+            QVERIFY(filter.findChildren<QWidget*>().isEmpty());
+            QTest::keyClick(&filter, Qt::Key_Escape);
+            QTest::keyClick(&filter, Qt::Key_Return);
+            QVERIFY(filter.isVisible());
+            filter.close(); // the close box
+            QVERIFY(!filter.isVisible());
+        });
+        QVERIFY(window.findChildren<TfrmFilter*>().isEmpty());
+    }
+
+    void TheCoveredFilterButtonOpensTheFilterDialogFromTheKeyboard()
+    {
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* button = Child<QPushButton>(window, "btnFilter");
+        button->setFocus();
+        WithModal<TfrmFilter>([&] { QTest::keyClick(button, Qt::Key_Space); }, [](TfrmFilter&) {});
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: MIT
+// The main window as it opens, its list of records, and what it keeps between runs.
+#include "LogListView.h"
+#include "UiTestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyleOptionViewItem>
+
+namespace {
+
+constexpr std::string_view SmallLog =
+    "#Fields: date time cs-method cs-uri-stem c-ip sc-status cs(User-Agent)\n"
+    "2026-03-01 10:00:00 GET /index.html 10.0.0.1 200 Mozilla\n"
+    "2026-03-01 10:00:01 GET /logo.png 10.0.0.1 304 Mozilla\n"
+    "2026-03-01 10:00:02 GET /a&b.html 10.0.0.2 404 Googlebot\n"
+    "2026-03-01 10:00:03 POST /login.aspx 10.0.0.3 2000 Opera\n";
+
+// Whether Pixels holds pure red, the colour of a failed status.
+bool HasRed(const QImage& Pixels)
+{
+    for (int y = 0; y < Pixels.height(); ++y)
+        for (int x = 0; x < Pixels.width(); ++x)
+            if (Pixels.pixelColor(x, y) == QColor(255, 0, 0))
+                return true;
+    return false;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    TUiTestModules FModules;
+
+    // Draws one cell of row Row through the window's drawing handler.
+    QImage DrawCell(const TfrmMain& Window, int Row, int SubItem)
+    {
+        QImage image(120, 18, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem state;
+        state.palette = Window.palette();
+        state.font = Window.font();
+        state.fontMetrics = QFontMetrics(state.font);
+        Window.lstLogDrawSubItem(&painter, Row, SubItem, image.rect(), state);
+        return image;
+    }
+
+private slots:
+    void init() { QFile::remove(FModules.SettingsFile()); }
+
+    void OpensInItsInitialState()
+    {
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Pelorin Varnesk"));
+
+        for (const char* name : {"btnOpen", "btnAbout", "btnQuit"})
+            QVERIFY2(Child<QPushButton>(window, name)->isVisible(), name);
+        auto* filter = Child<QPushButton>(window, "btnFilter");
+        auto* about = Child<QPushButton>(window, "btnAbout");
+        QCOMPARE(Child<QPushButton>(window, "btnOpen")->text(), QStringLiteral("打开"));
+        QCOMPARE(about->text(), QStringLiteral("关于"));
+        QCOMPARE(Child<QPushButton>(window, "btnQuit")->text(), QStringLiteral("退出"));
+        // The filter button lies under the About button, which covers it whole.
+        QVERIFY(about->geometry().contains(filter->geometry()));
+        QCOMPARE(filter->parentWidget()->childAt(filter->geometry().center()), about);
+
+        QVERIFY(Child<QCheckBox>(window, "chkHideImage")->isChecked());
+        QVERIFY(!Child<QCheckBox>(window, "chkOnlySpider")->isChecked());
+        QVERIFY(!Child<QCheckBox>(window, "chkHideSpider")->isChecked());
+        QCOMPARE(Child<QCheckBox>(window, "chkHideImage")->text(), QStringLiteral("不显示图片、JS和CSS"));
+        QCOMPARE(Child<QLabel>(window, "Label1")->text(), QStringLiteral("智能搜索"));
+        QVERIFY(Child<QLineEdit>(window, "edtKeyword")->text().isEmpty());
+
+        const QStringList panels = {QStringLiteral("文件名："), QStringLiteral("总条数："), QStringLiteral("显示条数："),
+                                    QStringLiteral("Varnesk  Pelorin")};
+        for (int panel = 0; panel < panels.size(); ++panel)
+            QCOMPARE(window.StatusPanelText(panel), panels[panel]);
+        QVERIFY(window.StatusPanelText(4).startsWith(QStringLiteral("http")));
+
+        auto* list = Child<TLogListView>(window, "lstLog");
+        QCOMPARE(list->model()->columnCount(), 15);
+        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(list->columnWidth(0), 0);
+        QCOMPARE(list->columnWidth(4), 200);
+        QCOMPARE(list->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral(" uri"));
+        QCOMPARE(list->model()->headerData(14, Qt::Horizontal).toString(), QStringLiteral("耗时(毫秒)"));
+        QVERIFY(list->hasFocus());
+        QVERIFY(!Child<QWidget>(window, "pnlLoading")->isVisible());
+        QVERIFY(!Child<QProgressBar>(window, "ProgressBar1")->isVisible());
+        QCOMPARE(window.CurrentRecord(), nullptr);
+
+        QStringList menus;
+        for (QAction* action : window.menuBar()->actions())
+            if (action->isVisible())
+                menus << action->text();
+        QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("帮助(&H)")}));
+    }
+
+    void TabGoesFromTheListThroughTheToolBar()
+    {
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QStringList order;
+        QWidget* widget = Child<QWidget>(window, "lstLog");
+        widget->setFocus();
+        for (int step = 0; step < 8; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("btnOpen"), QStringLiteral("btnFilter"), QStringLiteral("btnAbout"),
+                                     QStringLiteral("btnQuit"), QStringLiteral("chkHideImage"),
+                                     QStringLiteral("chkOnlySpider"), QStringLiteral("chkHideSpider"),
+                                     QStringLiteral("edtKeyword")}));
+    }
+
+    void TimerTicksStepTheBarAndWrapAt100()
+    {
+        TfrmMain window;
+        auto* bar = Child<QProgressBar>(window, "ProgressBar1");
+        bar->setValue(90);
+        window.Timer1Timer();
+        QCOMPARE(bar->value(), 95);
+        window.Timer1Timer();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(Child<QTimer>(window, "Timer1")->interval(), 1000);
+        QVERIFY(!Child<QTimer>(window, "Timer1")->isActive());
+    }
+
+    void WideningMovesOnlyTheSearchFrameAndTheBar()
+    {
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* frame = Child<QGroupBox>(window, "GroupBox1");
+        auto* bar = Child<QProgressBar>(window, "ProgressBar1");
+        auto* keyword = Child<QLineEdit>(window, "edtKeyword");
+        QCOMPARE(frame->geometry(), QRect(227, 1, 782, 34));
+        QCOMPARE(bar->geometry(), QRect(1024, 12, 100, 17));
+        const QRect keywordPlace = keyword->geometry();
+        window.resize(window.width() + 100, window.height());
+        QTRY_COMPARE(frame->width(), 882);
+        QCOMPARE(bar->x(), 1124);
+        QCOMPARE(keyword->geometry(), keywordPlace);
+        QCOMPARE(Child<QPushButton>(window, "btnQuit")->geometry(), QRect(152, 8, 60, 25));
+    }
+
+    void RowsShowTheRecordsTheIndexListNames()
+    {
+        QVERIFY(LoadIntoStore(SmallLog));
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Child<TLogListView>(window, "lstLog");
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        for (const std::int32_t record : {1, 2, 3})
+            window.IndexList().Add(record);
+        window.SetRowCount(3);
+        QCOMPARE(list->model()->rowCount(), 3);
+        // Row r shows item r of the index list, column c record column c - 1.
+        const QAbstractItemModel& model = *list->model();
+        QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("/logo.png"));
+        QCOMPARE(model.index(1, 4).data().toString(), QStringLiteral("/a&b.html"));
+        QCOMPARE(model.index(1, 4).data(Qt::ToolTipRole).toString(), QStringLiteral("/a&b.html"));
+        QCOMPARE(model.index(2, 7).data().toString(), QStringLiteral("2000"));
+        QCOMPARE(model.index(2, 0).data().toString(), QString());
+        QCOMPARE(window.lstLogVMGetItemInfo(0, 1), QStringLiteral("2026-03-01"));
+
+        // Statuses other than exactly 200 are drawn red; other columns never are.
+        QVERIFY(HasRed(DrawCell(window, 0, colStatus)));   // 304
+        QVERIFY(HasRed(DrawCell(window, 2, colStatus)));   // 2000
+        QVERIFY(!HasRed(DrawCell(window, 0, colUriStem)));
+        window.IndexList().Clear();
+        window.IndexList().Add(0);
+        QVERIFY(!HasRed(DrawCell(window, 0, colStatus)));  // 200
+        window.IndexList().Clear();
+        for (const std::int32_t record : {1, 2, 3})
+            window.IndexList().Add(record);
+
+        // Selecting a row makes its record current; no selection, none.
+        list->selectRow(1);
+        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(2));
+        list->selectRow(2);
+        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(3));
+        list->clearSelection();
+        QCOMPARE(window.CurrentRecord(), nullptr);
+
+        // A row whose index names no record draws and reads empty.
+        window.IndexList().Add(99);
+        window.SetRowCount(4);
+        QCOMPARE(model.index(3, 4).data().toString(), QString());
+        QVERIFY(!HasRed(DrawCell(window, 3, colStatus)));
+    }
+
+    void TypingSearchesTheSortColumn()
+    {
+        QVERIFY(LoadIntoStore(SmallLog));
+        TfrmMain window;
+        auto* list = Child<TLogListView>(window, "lstLog");
+        for (const std::int32_t record : {0, 1, 2, 3})
+            window.IndexList().Add(record);
+        window.SetRowCount(4);
+        list->horizontalHeader()->setSortIndicator(4, Qt::AscendingOrder);
+        list->keyboardSearch(QStringLiteral("/L"));
+        QCOMPARE(list->currentIndex().row(), 1); // /logo.png, letters without case
+        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+    }
+
+    void SortIndicatorAndSettingsCarryOver()
+    {
+        {
+            TfrmMain window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto* list = Child<TLogListView>(window, "lstLog");
+            QHeaderView* header = list->horizontalHeader();
+            const QPoint uri(header->sectionViewportPosition(4) + 20, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, uri);
+            QCOMPARE(header->sortIndicatorSection(), 4);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, uri);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+            list->setColumnWidth(5, 33);
+        }
+        QSettings saved(FModules.SettingsFile(), QSettings::IniFormat);
+        QCOMPARE(saved.value(QStringLiteral("Sort/SortCol")).toInt(), 4);
+        QCOMPARE(saved.value(QStringLiteral("Sort/Ascending")).toBool(), false);
+        QCOMPARE(saved.value(QStringLiteral("Columns/Order")).toString(),
+                 QStringLiteral("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14"));
+
+        TfrmMain again;
+        auto* list = Child<TLogListView>(again, "lstLog");
+        QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), 4);
+        QCOMPARE(list->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(list->columnWidth(5), 200); // widths are not kept
+    }
+
+    void SettingsOutOfRangeFallBack()
+    {
+        {
+            QSettings settings(FModules.SettingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Sort/SortCol"), 99);
+            settings.setValue(QStringLiteral("Columns/Order"), QStringLiteral("3,1,2"));
+            settings.setValue(QStringLiteral("ViewStyle/ViewStyle"), QStringLiteral("nonsense"));
+        }
+        TfrmMain window;
+        auto* header = Child<TLogListView>(window, "lstLog")->horizontalHeader();
+        QCOMPARE(header->sortIndicatorSection(), 14);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(header->logicalIndex(0), 0); // an incomplete order gives the designed one
+        QCOMPARE(header->logicalIndex(3), 3);
+    }
+
+    void SavedColumnOrderIsRestored()
+    {
+        {
+            QSettings settings(FModules.SettingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Columns/Order"), QStringLiteral("0,2,1,3,4,5,6,7,8,9,10,11,12,13,14"));
+        }
+        TfrmMain window;
+        auto* header = Child<TLogListView>(window, "lstLog")->horizontalHeader();
+        QCOMPARE(header->logicalIndex(1), 2);
+        QCOMPARE(header->logicalIndex(2), 1);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

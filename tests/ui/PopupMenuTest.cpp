@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// The row context menu: what it offers for the selected record, copying, and narrowing the
+// list to one of the record's values.
+#include "LogListView.h"
+#include "UiTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+const std::string Records =
+    "#Fields: date time cs-method cs-uri-stem cs-uri-query c-ip sc-status cs(User-Agent) cs(Cookie) cs(Referer)\n"
+    "2026-03-01 10:00:00 GET /index.html - 10.0.0.1 200 Mozilla/5.0 - -\n"
+    "2026-03-01 10:00:01 GET /robots.txt - 66.249.71.1 404 Googlebot/2.1 - -\n"
+    "2026-03-01 10:00:02 GET /Index.html a=1 10.0.0.22 404 - - http://x.cn/\n"
+    "2026-03-01 10:00:03 GET /b.css - 10.0.0.1 404 Mozilla/5.0 - -\n";
+
+} // namespace
+
+class PopupMenuTest : public QObject {
+    Q_OBJECT
+
+private:
+    TUiTestModules FModules;
+    std::unique_ptr<TfrmMain> FWindow;
+    std::unique_ptr<TTempFile> FFile;
+
+    TfrmMain& Window() { return *FWindow; }
+    TLogListView& List() { return *Child<TLogListView>(Window(), "lstLog"); }
+    QAction& Item(const char* Name) { return *Child<QAction>(Window(), Name); }
+
+    void Open(const std::string& Text)
+    {
+        FFile = std::make_unique<TTempFile>(Text);
+        Window().OpenFile(QString::fromStdString(FFile->Path()));
+    }
+
+    // The shown items of the menu as it would open now, by caption.
+    QStringList Shown()
+    {
+        Window().mnuPopPopup();
+        QStringList captions;
+        for (QAction* action : Child<QMenu>(Window(), "mnuPop")->actions())
+            if (action->isVisible())
+                captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return captions;
+    }
+
+    QStringList Uris()
+    {
+        QStringList uris;
+        for (int row = 0; row < List().model()->rowCount(); ++row)
+            uris << List().model()->index(row, 4).data().toString();
+        return uris;
+    }
+
+private slots:
+    void init()
+    {
+        FWindow = std::make_unique<TfrmMain>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    }
+    void cleanup()
+    {
+        FWindow.reset();
+        WebLog->Clear();
+    }
+
+    void WithoutACurrentRecordOnlyADisabledCopy()
+    {
+        Open(Records);
+        QCOMPARE(Shown(), (QStringList{QStringLiteral("复制 (&C)"), QStringLiteral("-")}));
+        QVERIFY(!Item("mCopy").isEnabled());
+    }
+
+    void CaptionsCarryTheRecordsValues()
+    {
+        Open(Records);
+        List().selectRow(1);
+        QCOMPARE(Shown(), (QStringList{QStringLiteral("复制 (&C)"), QStringLiteral("-"),
+                                       QStringLiteral("筛选: uri = /robots.txt"), QStringLiteral("筛选: ip = 66.249.71.1"),
+                                       QStringLiteral("筛选: UserAgent = Googlebot/2.1"),
+                                       QStringLiteral("筛选: status = 404")}));
+        QVERIFY(Item("mCopy").isEnabled());
+    }
+
+    void AnUndeclaredColumnHidesItsItem()
+    {
+        Open("#Fields: date cs-uri-stem c-ip sc-status\n2026-03-01 /a.html 10.0.0.1 200\n");
+        List().selectRow(0);
+        QCOMPARE(Shown(), (QStringList{QStringLiteral("复制 (&C)"), QStringLiteral("-"),
+                                       QStringLiteral("筛选: uri = /a.html"), QStringLiteral("筛选: ip = 10.0.0.1"),
+                                       QStringLiteral("筛选: status = 200")}));
+    }
+
+    void CopySkipsEmptyColumnsAndEndsEachWithABlank()
+    {
+        Open(Records);
+        List().selectRow(0);
+        Window().mCopyClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("2026-03-01 10:00:00 GET /index.html 10.0.0.1 200 Mozilla/5.0 - - "));
+        List().clearSelection();
+        Window().mCopyClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void FilterItemsSearchForTheValueWithTheTickedBoxes()
+    {
+        Open(Records);
+        auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        List().selectRow(1); // robots.txt, status 404
+        Window().mFilter_statusClick();
+        QCOMPARE(keyword->text(), QStringLiteral("404"));
+        QCOMPARE(Uris(), (QStringList{QStringLiteral("/robots.txt"), QStringLiteral("/Index.html")})); // not b.css
+
+        List().selectRow(1); // /Index.html from 10.0.0.22
+        Window().mFilter_IPClick();
+        QCOMPARE(keyword->text(), QStringLiteral("10.0.0.22"));
+        QCOMPARE(Uris(), QStringList{QStringLiteral("/Index.html")});
+
+        List().selectRow(0);
+        Window().mFilter_UriClick(); // a free keyword, letters without case
+        QCOMPARE(Uris(), (QStringList{QStringLiteral("/index.html"), QStringLiteral("/Index.html")}));
+
+        List().selectRow(1); // its user agent was logged as "-"
+        Window().mFilter_UserAgentClick();
+        QCOMPARE(keyword->text(), QString());
+        QCOMPARE(Uris().size(), 3); // only the ticked box filters
+    }
+};
+
+QTEST_MAIN(PopupMenuTest)
+#include "PopupMenuTest.moc"

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "MainWindow.h"
+#include "logstore/LogUnit.h"
+#include "support/TempFile.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The modules a window needs, and a settings folder of the test's own, for one test program.
+class TUiTestModules {
+public:
+    TUiTestModules()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
+        InitLogUnit();
+    }
+    ~TUiTestModules() { FinalLogUnit(); }
+    TUiTestModules(const TUiTestModules&) = delete;
+    TUiTestModules& operator=(const TUiTestModules&) = delete;
+
+    QString SettingsFile() const { return FSettings.path() + QStringLiteral("/Pelorin/Pelorin.ini"); }
+
+private:
+    QTemporaryDir FSettings;
+};
+
+template <typename TWidget>
+TWidget* Child(const QObject& Parent, const char* Name)
+{
+    auto* widget = Parent.findChild<TWidget*>(QLatin1String(Name));
+    if (widget == nullptr)
+        qFatal("no child named %s", Name);
+    return widget;
+}
+
+// Loads Bytes into the global store.
+inline bool LoadIntoStore(std::string_view Bytes)
+{
+    TTempFile file(Bytes);
+    return WebLog->LoadFromFile(file.Path());
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The About box: names, version, purpose and two links. Made for one showing and freed when
+// it closes. OK (or Enter) and the close box close it; Esc does not, as it has no cancel
+// button.
+class TfrmAbout : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmAbout(QWidget* Parent = nullptr);
+
+    void FormCreate();
+    void lblHomepageClick();
+    void lblRuxaClick();
+    void BitBtn1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QLabel* Image1 = nullptr;
+    QLabel* lblSoftName = nullptr;
+    QLabel* lblHomepage = nullptr;
+    QLabel* lblRuxa = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+};

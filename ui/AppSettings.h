@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// The settings of this build that the windows show: one place to change them.
+namespace AppSettings {
+
+// The application title: titles every message box and names the program to the desktop.
+inline QString ApplicationTitle() { return QStringLiteral("Varnesk Pelorin"); }
+// The window's caption carries the two names the other way round.
+inline QString MainCaption() { return QStringLiteral("Pelorin Varnesk"); }
+inline QString Version() { return QStringLiteral("1.0"); }
+inline QString HomePageUrl() { return QStringLiteral("https://pelorin.example.org/"); }
+inline QString RecommendedSiteUrl() { return QStringLiteral("https://www.iis.net/"); }
+inline QString RecommendationText() { return QStringLiteral("IIS 官方站点：日志字段与配置的权威说明"); }
+
+} // namespace AppSettings

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "Application.h"
+
+#include "AppSettings.h"
+#include "MainWindow.h"
+#include "logstore/LogUnit.h"
+#include "text/ModulePath.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
+
+int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>& Started)
+{
+    QApplication application(Argc, Argv);
+
+    SetPathWarningHook([](const std::string& Text, const std::string& Caption) {
+        QMessageBox box(QMessageBox::Warning, QString::fromStdString(Caption), QString::fromStdString(Text),
+                        QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    });
+    InitMyUnit();
+    InitLogUnit();
+
+    // The application title names the program to the desktop and titles the message boxes.
+    QApplication::setApplicationName(AppSettings::ApplicationTitle());
+    auto frmMain = std::make_unique<TfrmMain>();
+    frmMain->show();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        QTimer::singleShot(0, frmMain.get(), [window = frmMain.get(), file = arguments.at(1)] {
+            window->OpenFile(file);
+        });
+    }
+    if (Started)
+        QTimer::singleShot(0, frmMain.get(), [&Started, window = frmMain.get()] { Started(*window); });
+    const int result = QApplication::exec();
+
+    FinalLogUnit();
+    FinalMyUnit();
+    frmMain.reset(); // after the store: nothing in the window's destruction may use it
+    return result;
+}

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+class TfrmMain;
+
+// The whole life of the program: modules up in order (the path globals, then the log store
+// and the crawler list), the application title, the main window, the event loop, and the
+// teardown in reverse, the store freed before the window is destroyed. "pelorin FILE" opens
+// FILE once the window shows. Started, when given, runs once the window is up (tests).
+int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>& Started = {});

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTableView>
+
+#include <functional>
+#include <string>
+
+class QSettings;
+class TLogListModel;
+
+// The report list of the main window: a virtual table of fixed-height rows with grid lines,
+// one whole row selected at a time, tips from the cell text, and a sort indicator that
+// header clicks move and flip without re-ordering anything (the rows stay in file order).
+// Typing searches the sort column. It keeps its column order, sort column and direction in
+// the user's settings.
+class TLogListView : public QTableView {
+    Q_OBJECT
+
+public:
+    // The designed column widths, leading column first.
+    static const int DesignedWidths[15];
+
+    explicit TLogListView(QWidget* Parent = nullptr);
+
+    void SetLogModel(TLogListModel* Model);
+    TLogListModel* LogModel() const { return FModel; }
+
+    // Encodes typed text for the type-ahead search in the log's encoding.
+    void SetTypeAheadEncoder(std::function<std::string(const QString&)> Encoder) { FEncode = std::move(Encoder); }
+
+    // "Columns"/"Order", "Sort"/"Ascending", "Sort"/"SortCol", "ViewStyle"/"ViewStyle".
+    void SaveSettings(QSettings& Settings) const;
+    void RestoreSettings(QSettings& Settings);
+
+    void keyboardSearch(const QString& Search) override;
+
+private:
+    TLogListModel* FModel = nullptr;
+    std::function<std::string(const QString&)> FEncode;
+    QString FTyped;
+    QElapsedTimer FSinceTyped;
+};

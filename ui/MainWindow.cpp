@@ -1,0 +1,452 @@
+// SPDX-License-Identifier: MIT
+#include "MainWindow.h"
+
+#include "AboutDialog.h"
+#include "AppSettings.h"
+#include "FilterDialog.h"
+#include "LogCellDelegate.h"
+#include "LogListView.h"
+#include "LogText.h"
+#include "WindowFont.h"
+#include "logstore/LogUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+// The pictures live in this static library: their resource must be pulled in by name, and
+// the name must be declared outside any namespace.
+static void InitPictures() { Q_INIT_RESOURCE(pictures); }
+
+namespace {
+
+// The client area as designed; the window grows and shrinks around it.
+constexpr int ClientWidth = 1134;
+constexpr int ClientHeight = 602;
+constexpr int ToolBarHeight = 41;
+constexpr int StatusBarHeight = 19;
+// Distances to the right edge that the search frame and the progress bar keep.
+constexpr int GroupBoxLeft = 227;
+constexpr int GroupBoxRightGap = ClientWidth - GroupBoxLeft - 782;
+constexpr int ProgressBarRightGap = ClientWidth - 1024;
+
+constexpr int StatusPanelWidths[TfrmMain::StatusPanelCount] = {200, 100, 120, 200, 180};
+
+QIcon ButtonIcon(const QString& Name)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/%1.png").arg(Name), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/pictures/%1-disabled.png").arg(Name), QSize(), QIcon::Disabled);
+    return icon;
+}
+
+template <typename TWidget>
+TWidget* Named(TWidget* Widget, const char* Name)
+{
+    Widget->setObjectName(QLatin1String(Name));
+    return Widget;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
+{
+    InitPictures();
+    setObjectName(QStringLiteral("frmMain"));
+    CreateControls();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The list keeps its settings; nothing here touches the store, which may be gone.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
+                       QStringLiteral("Pelorin"));
+    lstLog->SaveSettings(settings);
+    FormDestroy();
+}
+
+void TfrmMain::CreateControls()
+{
+    setWindowTitle(AppSettings::MainCaption());
+    setFont(SongTiFont(12));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/pelorin-32.png"));
+    icon.addFile(QStringLiteral(":/pictures/pelorin-48.png"));
+    setWindowIcon(icon);
+
+    CreateMenus();
+    FClient = Named(new QWidget(this), "ClientArea");
+    setCentralWidget(FClient);
+    FClient->setBackgroundRole(QPalette::Button);
+    FClient->setAutoFillBackground(true);
+
+    CreateToolBar(FClient);
+
+    lstLog = Named(new TLogListView(FClient), "lstLog");
+    FModel = new TLogListModel(*this, this);
+    lstLog->SetLogModel(FModel);
+    FDelegate = new TLogCellDelegate(
+        [this](QPainter* Canvas, int Item, int SubItem, const QRect& Rect, const QStyleOptionViewItem& State) {
+            lstLogDrawSubItem(Canvas, Item, SubItem, Rect, State);
+        },
+        this);
+    lstLog->setItemDelegate(FDelegate);
+    lstLog->SetTypeAheadEncoder([](const QString& Text) {
+        return EncodeLogText(Text, WebLog != nullptr ? WebLog->Encoding() : TTextEncoding::Utf8);
+    });
+    connect(lstLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& Selected, const QItemSelection& Deselected) {
+                if (!Selected.isEmpty())
+                    lstLogSelectItem(Selected.indexes().first().row(), true);
+                else if (!Deselected.isEmpty())
+                    lstLogSelectItem(Deselected.indexes().first().row(), false);
+            });
+    lstLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstLog, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        mnuPopPopup();
+        mnuPop->exec(lstLog->viewport()->mapToGlobal(At));
+    });
+    setAcceptDrops(true);
+
+    CreateLoadingPanel(FClient);
+    CreateStatusBar(FClient);
+
+    Timer1 = Named(new QTimer(this), "Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+
+    // The list comes first in the focus order and so has the focus when the window opens;
+    // the covered filter button keeps its place in the order.
+    setTabOrder(lstLog, btnOpen);
+    setTabOrder(btnOpen, btnFilter);
+    setTabOrder(btnFilter, btnAbout);
+    setTabOrder(btnAbout, btnQuit);
+    setTabOrder(btnQuit, chkHideImage);
+    setTabOrder(chkHideImage, chkOnlySpider);
+    setTabOrder(chkOnlySpider, chkHideSpider);
+    setTabOrder(chkHideSpider, edtKeyword);
+    lstLog->setFocus();
+
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
+                       QStringLiteral("Pelorin"));
+    lstLog->RestoreSettings(settings);
+
+    const int menuHeight = menuBar()->sizeHint().height();
+    resize(ClientWidth, ClientHeight + menuHeight);
+    FClient->resize(ClientWidth, ClientHeight);
+    PlaceControls();
+}
+
+void TfrmMain::CreateMenus()
+{
+    QMenuBar* bar = Named(new QMenuBar(this), "mnuMain");
+    setMenuBar(bar);
+
+    QMenu* mFile = Named(bar->addMenu(QStringLiteral("文件(&F)")), "mFile");
+    mFile->menuAction()->setObjectName(QStringLiteral("mFileAction"));
+    QAction* open = Named(mFile->addAction(QStringLiteral("打开 (&O)")), "mOpen");
+    connect(open, &QAction::triggered, this, &TfrmMain::btnOpenClick);
+    QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
+    connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
+    Named(mFile->addSeparator(), "N5");
+    QAction* quit = Named(mFile->addAction(QStringLiteral("退出 (&X)")), "N4");
+    connect(quit, &QAction::triggered, this, &TfrmMain::btnQuitClick);
+
+    // The options menu exists but is never shown: its filter item is reached only through
+    // the covered filter button of the tool bar.
+    QMenu* mOption = Named(bar->addMenu(QStringLiteral("选项(&O)")), "mOption");
+    mOption->menuAction()->setVisible(false);
+    QAction* filter = Named(mOption->addAction(QStringLiteral("筛选(&F)")), "mFilter");
+    connect(filter, &QAction::triggered, this, &TfrmMain::btnFilterClick);
+
+    QMenu* mHelp = Named(bar->addMenu(QStringLiteral("帮助(&H)")), "mHelp");
+    QAction* about = Named(mHelp->addAction(QStringLiteral("关于(&A)")), "mAbout");
+    connect(about, &QAction::triggered, this, &TfrmMain::btnAboutClick);
+
+    mnuPop = Named(new QMenu(this), "mnuPop");
+    mnuPop->setSeparatorsCollapsible(false);
+    mCopy = Named(mnuPop->addAction(QStringLiteral("复制 (&C)")), "mCopy");
+    Named(mnuPop->addSeparator(), "N6");
+    mFilter_Uri = Named(mnuPop->addAction(QStringLiteral("筛选此 URI")), "mFilter_Uri");
+    mFilter_IP = Named(mnuPop->addAction(QStringLiteral("筛选此 IP")), "mFilter_IP");
+    mFilter_UserAgent = Named(mnuPop->addAction(QStringLiteral("筛选此 User Agent")), "mFilter_UserAgent");
+    mFilter_status = Named(mnuPop->addAction(QStringLiteral("筛选此 status ")), "mFilter_status");
+    connect(mCopy, &QAction::triggered, this, &TfrmMain::mCopyClick);
+    connect(mFilter_Uri, &QAction::triggered, this, &TfrmMain::mFilter_UriClick);
+    connect(mFilter_IP, &QAction::triggered, this, &TfrmMain::mFilter_IPClick);
+    connect(mFilter_UserAgent, &QAction::triggered, this, &TfrmMain::mFilter_UserAgentClick);
+    connect(mFilter_status, &QAction::triggered, this, &TfrmMain::mFilter_statusClick);
+}
+
+void TfrmMain::CreateToolBar(QWidget* Client)
+{
+    Panel1 = Named(new QFrame(Client), "Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    const auto button = [this](const char* Name, const QString& Caption, const QString& Picture, QRect Place) {
+        auto* b = Named(new QPushButton(Caption, Panel1), Name);
+        b->setIcon(ButtonIcon(Picture));
+        b->setIconSize(QSize(16, 16));
+        b->setGeometry(Place);
+        return b;
+    };
+    btnOpen = button("btnOpen", QStringLiteral("打开"), QStringLiteral("open"), QRect(8, 8, 60, 25));
+    btnFilter = button("btnFilter", QStringLiteral("筛选"), QStringLiteral("filter"), QRect(80, 8, 57, 25));
+    btnAbout = button("btnAbout", QStringLiteral("关于"), QStringLiteral("about"), QRect(80, 8, 60, 25));
+    btnQuit = button("btnQuit", QStringLiteral("退出"), QStringLiteral("quit"), QRect(152, 8, 60, 25));
+    btnAbout->raise(); // covers the filter button completely
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
+    connect(btnFilter, &QPushButton::clicked, this, &TfrmMain::btnFilterClick);
+    connect(btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
+    connect(btnQuit, &QPushButton::clicked, this, &TfrmMain::btnQuitClick);
+
+    GroupBox1 = Named(new QGroupBox(Panel1), "GroupBox1");
+    chkHideImage = Named(new QCheckBox(QStringLiteral("不显示图片、JS和CSS"), GroupBox1), "chkHideImage");
+    chkHideImage->setGeometry(9, 12, 144, 17);
+    chkHideImage->setChecked(true);
+    chkOnlySpider = Named(new QCheckBox(QStringLiteral("只显示搜索引擎"), GroupBox1), "chkOnlySpider");
+    chkOnlySpider->setGeometry(161, 12, 112, 17);
+    chkHideSpider = Named(new QCheckBox(QStringLiteral("不显示搜索引擎"), GroupBox1), "chkHideSpider");
+    chkHideSpider->setGeometry(279, 11, 114, 17);
+    Label1 = Named(new QLabel(QStringLiteral("智能搜索"), GroupBox1), "Label1");
+    Label1->setGeometry(400, 13, 48, 12);
+    edtKeyword = Named(new QLineEdit(GroupBox1), "edtKeyword");
+    edtKeyword->setGeometry(451, 9, 202, 18);
+    btnSearch = Named(new QToolButton(GroupBox1), "btnSearch");
+    btnSearch->setGeometry(656, 8, 25, 22);
+    btnSearch->setIcon(QIcon(QStringLiteral(":/pictures/search.png")));
+    btnSearch->setIconSize(QSize(20, 21));
+    btnSearch->setAutoRaise(true);
+    btnSearch->setFocusPolicy(Qt::NoFocus);
+    btnSearch->setToolTip(QStringLiteral("开始搜索"));
+    connect(btnSearch, &QToolButton::clicked, this, &TfrmMain::btnSearchClick);
+    edtKeyword->installEventFilter(this);
+    for (QCheckBox* box : {chkHideImage, chkOnlySpider, chkHideSpider})
+        connect(box, &QCheckBox::clicked, this, [this, box] { ChangeCheckableFilter(box); });
+
+    ProgressBar1 = Named(new QProgressBar(Panel1), "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+}
+
+void TfrmMain::CreateLoadingPanel(QWidget* Client)
+{
+    pnlLoading = Named(new QFrame(Client), "pnlLoading");
+    pnlLoading->setGeometry(16, 72, 104, 104);
+    pnlLoading->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlLoading->setLineWidth(2);
+    pnlLoading->setBackgroundRole(QPalette::Window);
+    pnlLoading->setAutoFillBackground(true);
+
+    auto* picture = Named(new QLabel(pnlLoading), "Image1");
+    picture->setGeometry(2, 2, 100, 100);
+    picture->setAlignment(Qt::AlignCenter);
+    FLoadingMovie = new QMovie(QStringLiteral(":/pictures/loading.gif"), QByteArray(), this);
+    picture->setMovie(FLoadingMovie);
+    FLoadingMovie->start(); // runs from the start; it is seen only while the panel is
+
+    auto* panel2 = Named(new QFrame(pnlLoading), "Panel2");
+    panel2->setGeometry(32, 32, 41, 38);
+    panel2->setFrameStyle(QFrame::NoFrame);
+    panel2->setBackgroundRole(QPalette::Window);
+    panel2->setAutoFillBackground(true);
+    auto* label3 = Named(new QLabel(QStringLiteral("正在\n载入"), panel2), "Label3");
+    label3->setGeometry(9, 8, 26, 24);
+    label3->setFont(SongTiFont(12, true));
+    QPalette red = label3->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    label3->setPalette(red);
+    pnlLoading->hide();
+    pnlLoading->raise();
+}
+
+void TfrmMain::CreateStatusBar(QWidget* Client)
+{
+    StatusBar1 = Named(new QStatusBar(Client), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setCursor(Qt::PointingHandCursor);
+    StatusBar1->setToolTip(QStringLiteral("访问官方网站"));
+    StatusBar1->installEventFilter(this);
+    const QString initialTexts[StatusPanelCount] = {
+        QStringLiteral("文件名："), QStringLiteral("总条数："), QStringLiteral("显示条数："),
+        QStringLiteral("Varnesk  Pelorin"), AppSettings::HomePageUrl()};
+    for (int panel = 0; panel < StatusPanelCount; ++panel) {
+        auto* label = new QLabel(initialTexts[panel], StatusBar1);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        label->setFixedWidth(StatusPanelWidths[panel]);
+        label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        label->installEventFilter(this);
+        StatusBar1->addWidget(label);
+        FStatusPanels[panel] = label;
+    }
+}
+
+void TfrmMain::PlaceControls()
+{
+    const int width = FClient->width();
+    const int height = FClient->height();
+    Panel1->setGeometry(0, 0, width, ToolBarHeight);
+    GroupBox1->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
+    ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
+    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - StatusBarHeight));
+    StatusBar1->setGeometry(0, height - StatusBarHeight, width, StatusBarHeight);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    if (FClient != nullptr)
+        PlaceControls();
+}
+
+void TfrmMain::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    if (FShown)
+        return;
+    FShown = true;
+    // In the middle of the desktop the first time.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == edtKeyword && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            edtKeywordKeyPress(QChar(13));
+        return false; // the box still gets the key
+    }
+    if (Event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        const bool onStatusBar = Watched == StatusBar1 || (Watched->parent() == StatusBar1);
+        if (onStatusBar) {
+            StatusBar1Click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TfrmMain::FormCreate() { FIndexList = std::make_unique<TIntegerList>(); }
+
+void TfrmMain::FormShow() { lstLog->setColumnWidth(0, 0); }
+
+void TfrmMain::FormDestroy() { FIndexList.reset(); }
+
+void TfrmMain::Timer1Timer()
+{
+    int position = ProgressBar1->value() + 5;
+    if (position >= 100)
+        position = 0;
+    ProgressBar1->setValue(position);
+    QCoreApplication::processEvents();
+}
+
+const TLogRecord* TfrmMain::RecordOfRow(int Row) const
+{
+    // While a load runs the store belongs to the loader: rows draw empty until it is done.
+    if (FBusy == TBusy::Loading || FIndexList == nullptr || WebLog == nullptr || Row < 0 ||
+        Row >= FIndexList->Count())
+        return nullptr;
+    return WebLog->GetRecord(FIndexList->GetItem(Row));
+}
+
+std::string_view TfrmMain::CellBytes(int Row, int Column) const
+{
+    if (Column < 1 || Column > FieldCount)
+        return {};
+    const TLogRecord* record = RecordOfRow(Row);
+    return record == nullptr ? std::string_view() : record->Fields[Column - 1];
+}
+
+QString TfrmMain::lstLogVMGetItemInfo(int Item, int Column) const
+{
+    const std::string_view bytes = CellBytes(Item, Column);
+    if (bytes.empty())
+        return QString();
+    return DecodeLogText(bytes, WebLog->Encoding());
+}
+
+void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const QRect& Rect,
+                                 const QStyleOptionViewItem& State) const
+{
+    QRect place = Rect;
+    QString text;
+    const bool selected = (State.state & QStyle::State_Selected) != 0;
+    QColor colour = State.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    if (SubItem >= 0 && SubItem < FieldCount) {
+        const TLogRecord* record = RecordOfRow(Item);
+        if (record != nullptr) {
+            const std::string_view bytes = record->Fields[SubItem];
+            text = DecodeLogText(bytes, WebLog->Encoding());
+            if (SubItem == colStatus && bytes != "200")
+                colour = QColor(255, 0, 0);
+        }
+    }
+    if (SubItem >= 0)
+        place.adjust(4, 0, -4, 0);
+    if (text.isEmpty())
+        return;
+    const QString shown = State.fontMetrics.elidedText(text, Qt::ElideRight, place.width());
+    Canvas->save();
+    Canvas->setPen(colour);
+    Canvas->setFont(State.font);
+    Canvas->drawText(place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    Canvas->restore();
+}
+
+void TfrmMain::lstLogSelectItem(int Item, bool Selected) { FCurrentRecord = Selected ? RecordOfRow(Item) : nullptr; }
+
+void TfrmMain::SetRowCount(int Rows) { FModel->SetRowCount(std::min(Rows, FIndexList->Count())); }
+
+QString TfrmMain::StatusPanelText(int Panel) const { return FStatusPanels[Panel]->text(); }
+
+void TfrmMain::SetStatusPanelText(int Panel, const QString& Text) { FStatusPanels[Panel]->setText(Text); }
+
+void TfrmMain::btnAboutClick()
+{
+    const std::unique_ptr<TfrmAbout> dialog = std::make_unique<TfrmAbout>(this);
+    dialog->exec();
+}
+
+void TfrmMain::btnFilterClick()
+{
+    const std::unique_ptr<TfrmFilter> dialog = std::make_unique<TfrmFilter>(this);
+    dialog->exec();
+}
+
+void TfrmMain::btnQuitClick() { close(); }
+
+void TfrmMain::closeEvent(QCloseEvent* Event)
+{
+    // Closing during a load stops it; the open command then ends without filtering.
+    FClosing = true;
+    FLoadStop.request_stop();
+    QMainWindow::closeEvent(Event);
+}
+
+void TfrmMain::StatusBar1Click() { QDesktopServices::openUrl(QUrl(AppSettings::HomePageUrl())); }

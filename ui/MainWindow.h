@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "LogListModel.h"
+#include "filtering/FilterEngine.h"
+#include "filtering/MyList.h"
+#include "logstore/LogRecord.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMovie;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QStyleOptionViewItem;
+class QTimer;
+class QToolButton;
+class TLogCellDelegate;
+class TLogListView;
+
+// The main window: tool bar, quick filters and smart search, the virtual log list, the
+// loading panel, the status bar and the menus. It owns FIndexList, the record indices that
+// the list's rows show, and borrows FCurrentRecord, the record of the selected row, from the
+// store; the store (WebLog) belongs to the log-store module and outlives every use here.
+// Every control carries its name as objectName.
+class TfrmMain : public QMainWindow, public ILogCells {
+    Q_OBJECT
+
+public:
+    static constexpr int StatusPanelCount = 5;
+
+    explicit TfrmMain(QWidget* Parent = nullptr);
+    ~TfrmMain() override;
+
+    // Life-cycle handlers.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void Timer1Timer();
+
+    // The log list.
+    QString lstLogVMGetItemInfo(int Item, int Column) const;
+    void lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const QRect& Rect,
+                           const QStyleOptionViewItem& State) const;
+    void lstLogSelectItem(int Item, bool Selected);
+
+    // The dialogs and quitting.
+    void btnAboutClick();
+    void btnFilterClick();
+    void btnQuitClick();
+    void StatusBar1Click();
+
+    // The commands.
+    void btnOpenClick();
+    void mCloseClick();
+    void btnSearchClick();
+    void edtKeywordKeyPress(QChar Key);
+    void ChangeCheckableFilter(QCheckBox* Sender);
+    void ApplyFilter();
+    // The open command after its file dialog: also taken by a file named on the command
+    // line or dropped on the window.
+    void OpenFile(const QString& FileName);
+
+    // The row context menu.
+    void mnuPopPopup();
+    void mCopyClick();
+    void mFilter_UriClick();
+    void mFilter_IPClick();
+    void mFilter_UserAgentClick();
+    void mFilter_statusClick();
+
+    // Stands in for the modal open dialog: returns the chosen file, or nothing when the
+    // user cancels. Tests set it; by default the dialog is shown.
+    void SetFileChooser(std::function<std::optional<QString>()> Chooser) { FChooseFile = std::move(Chooser); }
+    // Whether a load or a filter walk is running (commands that change the list wait).
+    bool Busy() const { return FBusy != TBusy::Idle; }
+
+    QString StatusPanelText(int Panel) const;
+    void SetStatusPanelText(int Panel, const QString& Text);
+
+    const TIntegerList& IndexList() const { return *FIndexList; }
+    TIntegerList& IndexList() { return *FIndexList; }
+    const TLogRecord* CurrentRecord() const { return FCurrentRecord; }
+    // The list's row count: never more than FIndexList holds.
+    void SetRowCount(int Rows);
+
+    // ILogCells
+    QString CellText(int Row, int Column) const override { return lstLogVMGetItemInfo(Row, Column); }
+    std::string_view CellBytes(int Row, int Column) const override;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void CreateControls();
+    void CreateToolBar(QWidget* Client);
+    void CreateLoadingPanel(QWidget* Client);
+    void CreateStatusBar(QWidget* Client);
+    void CreateMenus();
+    void PlaceControls();
+    const TLogRecord* RecordOfRow(int Row) const;
+
+    // Runs a command, showing an error it raises in the application's message box.
+    void RunCommand(const std::function<void()>& Command);
+    void ShowMessage(const QString& Text);
+    bool LoadInBackground(const QString& FileName);
+    void RunPending();
+    void FilterOnColumn(int Column);
+    QString FieldText(std::string_view Bytes) const;
+
+    // A command that would change the list while a load or a walk runs is not run nested:
+    // opening is ignored, and the last close or filter request runs once the running
+    // command has ended.
+    enum class TBusy { Idle, Loading, Filtering };
+    enum class TPending { None, Filter, Close };
+    TBusy FBusy = TBusy::Idle;
+    TPending FPending = TPending::None;
+    bool FClosing = false;
+    std::stop_source FLoadStop;
+    TFilterEngine FEngine;
+    std::function<std::optional<QString>()> FChooseFile;
+
+    // State
+    std::unique_ptr<TIntegerList> FIndexList;
+    const TLogRecord* FCurrentRecord = nullptr;
+    bool FShown = false;
+
+    // Controls, owned by Qt's parent chain.
+    QWidget* FClient = nullptr;
+    QFrame* Panel1 = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QPushButton* btnFilter = nullptr;
+    QPushButton* btnAbout = nullptr;
+    QPushButton* btnQuit = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* chkHideImage = nullptr;
+    QCheckBox* chkOnlySpider = nullptr;
+    QCheckBox* chkHideSpider = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* edtKeyword = nullptr;
+    QToolButton* btnSearch = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    TLogListView* lstLog = nullptr;
+    TLogListModel* FModel = nullptr;
+    TLogCellDelegate* FDelegate = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* FStatusPanels[StatusPanelCount] = {};
+    QFrame* pnlLoading = nullptr;
+    QMovie* FLoadingMovie = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* mnuPop = nullptr;
+    QAction* mCopy = nullptr;
+    QAction* mFilter_Uri = nullptr;
+    QAction* mFilter_IP = nullptr;
+    QAction* mFilter_UserAgent = nullptr;
+    QAction* mFilter_status = nullptr;
+};
