@@ -4,6 +4,7 @@
 #include "logstore/Crawlers.h"
 #include "text/CaseFold.h"
 #include "text/IntegerText.h"
+#include "text/TextEdit.h"
 #include "text/TextSearch.h"
 
 #include <array>
@@ -32,12 +33,7 @@ bool Contains(std::string_view Keyword, char Ch) { return CharPos(Ch, Keyword, 1
 
 std::string MakeSearchKeyword(std::string_view Text)
 {
-    const auto isTrimmed = [](char Ch) { return static_cast<unsigned char>(Ch) <= 32; };
-    while (!Text.empty() && isTrimmed(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && isTrimmed(Text.back()))
-        Text.remove_suffix(1);
-    std::string keyword(Text);
+    std::string keyword(TrimText(Text));
     for (char& ch : keyword)
         ch = AsciiUpper(ch);
     return keyword;

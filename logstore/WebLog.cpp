@@ -220,13 +220,8 @@ bool TWebLog::ParseFieldsHeader(std::string_view Line)
 {
     if (FFormat != 1)
         return false;
-    std::string_view names = Line.size() > FieldsDirective.size() ? Line.substr(FieldsDirective.size())
-                                                                  : std::string_view();
-    const auto isTrimmed = [](char Ch) { return static_cast<unsigned char>(Ch) <= 32; };
-    while (!names.empty() && isTrimmed(names.front()))
-        names.remove_prefix(1);
-    while (!names.empty() && isTrimmed(names.back()))
-        names.remove_suffix(1);
+    const std::string_view names =
+        TrimText(Line.size() > FieldsDirective.size() ? Line.substr(FieldsDirective.size()) : std::string_view());
     std::string lower(names);
     std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
 

@@ -63,6 +63,16 @@ std::string ReplaceStr(std::string_view S, std::string_view OldPattern, std::str
     return result;
 }
 
+std::string_view TrimText(std::string_view S)
+{
+    const auto trimmed = [](char Ch) { return static_cast<unsigned char>(Ch) <= 32; };
+    while (!S.empty() && trimmed(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && trimmed(S.back()))
+        S.remove_suffix(1);
+    return S;
+}
+
 TStrArray SplitStr(std::string_view S, std::string_view Delim)
 {
     TStrArray tokens;

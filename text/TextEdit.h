@@ -27,5 +27,8 @@ constexpr TReplaceFlags operator|(TReplaceFlags A, TReplaceFlags B)
 std::string ReplaceStr(std::string_view S, std::string_view OldPattern, std::string_view NewPattern,
                        TReplaceFlags Flags);
 
+// S without the bytes of code 32 or less (blanks and control characters) at both ends.
+std::string_view TrimText(std::string_view S);
+
 // The non-empty tokens of S between delimiters, in order; a run of delimiters acts as one.
 TStrArray SplitStr(std::string_view S, std::string_view Delim);

@@ -121,15 +121,18 @@ void TfrmMain::OpenFile(const QString& FileName)
             std::rethrow_exception(failure);
         if (FClosing)
             return;
-        if (!loaded && WebLog->FileError() != 0) {
+        const int fileError = WebLog->FileError();
+        const QString reason = QString::fromLocal8Bit(std::strerror(fileError));
+        if (!loaded && fileError != 0) {
             // The dialog only offers files that exist; one that vanished or cannot be read
             // since is said so rather than shown as an empty log.
-            ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2")
-                            .arg(FileName, QString::fromLocal8Bit(std::strerror(WebLog->FileError()))));
+            ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2").arg(FileName, reason));
             return;
         }
         if (loaded)
             ApplyFilter();
+        if (loaded && fileError != 0) // the records before a failed read are shown, and said to be partial
+            ShowMessage(QStringLiteral("读取日志文件时出错，只载入了部分记录: %1\n%2").arg(FileName, reason));
     });
     RunPending();
 }
@@ -202,6 +205,8 @@ void TfrmMain::ApplyFilter()
         FPending = TPending::Filter;
         return;
     }
+    if (FPending == TPending::Filter)
+        FPending = TPending::None; // this run reads the boxes as they are now
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: ") + QString::number(WebLog->Count()));
     SetRowCount(0);
     FIndexList->Clear();

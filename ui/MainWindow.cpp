@@ -111,8 +111,9 @@ void TfrmMain::CreateControls()
         },
         this);
     lstLog->setItemDelegate(FDelegate);
-    lstLog->SetTypeAheadEncoder([](const QString& Text) {
-        return EncodeLogText(Text, WebLog != nullptr ? WebLog->Encoding() : TTextEncoding::Utf8);
+    lstLog->SetTypeAheadEncoder([this](const QString& Text) {
+        const bool known = WebLog != nullptr && FBusy != TBusy::Loading;
+        return EncodeLogText(Text, known ? WebLog->Encoding() : TTextEncoding::Utf8);
     });
     connect(lstLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& Selected, const QItemSelection& Deselected) {

@@ -101,4 +101,12 @@ TEST(TextEditTest, SplitStrDropsEmptyTokensAndCollapsesDelimiterRuns)
     }
 }
 
+TEST(TextEditTest, TrimTextDropsBlanksAndControlBytesAtBothEndsOnly)
+{
+    EXPECT_EQ(TrimText(" \t\r\n\x01" "a b\x1F "sv), "a b"sv);
+    EXPECT_EQ(TrimText("\xA1\xA1"sv), "\xA1\xA1"sv); // bytes above 127 are never trimmed
+    EXPECT_EQ(TrimText("  "sv), ""sv);
+    EXPECT_EQ(TrimText(""sv), ""sv);
+}
+
 } // namespace
