@@ -112,12 +112,12 @@ bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)
     if (!reader.joinable())
         text.Read(Stop);
     const TParseEnd end = ParseText(text, Stop);
-    text.Cancel(); // parsing may end before reading does
+    text.Cancel(); // parsing may end before reading does: the rest is not needed
     if (reader.joinable())
         reader.join();
 
     FFileError = text.Error();
-    if (end.Why == TParseEnd::TWhy::Stopped || text.Status() == TFileText::TStatus::Stopped) {
+    if (Stop.stop_requested()) {
         Clear();
         return false;
     }

@@ -97,6 +97,19 @@ TEST(LoadHeaders, FieldsDirectiveWithoutNamesFailsWithTheLine)
     }
 }
 
+// Parsing stops at the directive while the rest of a large file is still being read.
+TEST(LoadHeaders, ABadDirectiveEarlyInALargeFileKeepsTheRecordsBeforeIt)
+{
+    std::string text = "#Fields: date\nd1\nd2\n#Fields: \t\n";
+    while (text.size() < (std::size_t{16} << 20))
+        text += "d3 and more of the same line to fill the file\n";
+    TWebLog log;
+    EXPECT_THROW(LoadBytes(log, text), EWebLogError);
+    EXPECT_EQ(log.Count(), 2);
+    EXPECT_FALSE(LoadBytes(log, "d0\n" + text)); // a foreign first line ends reading just as early
+    EXPECT_EQ(log.Count(), 0);
+}
+
 TEST(LoadHeaders, ByteOrderMarkIsSkipped)
 {
     TWebLog log;
