@@ -22,10 +22,12 @@ QLabel* AddLabel(QWidget* Parent, const char* Name, const QString& Text, QRect P
     return label;
 }
 
+// The text colour of a label: its foreground role follows the dialog's button-face
+// background (button text), so that role is the one set.
 void Colour(QLabel* Label, const QColor& Colour)
 {
     QPalette palette = Label->palette();
-    palette.setColor(QPalette::WindowText, Colour);
+    palette.setColor(Label->foregroundRole(), Colour);
     Label->setPalette(palette);
 }
 

@@ -277,7 +277,7 @@ void TfrmMain::CreateLoadingPanel(QWidget* Client)
     label3->setGeometry(9, 8, 26, 24);
     label3->setFont(SongTiFont(12, true));
     QPalette red = label3->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    red.setColor(label3->foregroundRole(), QColor(255, 0, 0));
     label3->setPalette(red);
     pnlLoading->hide();
     pnlLoading->raise();

@@ -80,6 +80,16 @@ private slots:
                                               QUrl(AppSettings::RecommendedSiteUrl())}));
     }
 
+    void NamesAreGreenAndLinksBlue()
+    {
+        TfrmAbout about;
+        about.show();
+        QVERIFY(PaintsColour(*Child<QLabel>(about, "lblSoftName"), QColor(0, 128, 0)));
+        QVERIFY(PaintsColour(*Child<QLabel>(about, "Label5"), QColor(0, 128, 0)));
+        QVERIFY(PaintsColour(*Child<QLabel>(about, "lblHomepage"), QColor(0, 0, 255)));
+        QVERIFY(!PaintsColour(*Child<QLabel>(about, "Label6"), QColor(0, 0, 255)));
+    }
+
     void FilterDialogIsEmptyAndOnlyTheCloseBoxClosesIt()
     {
         TfrmMain window;

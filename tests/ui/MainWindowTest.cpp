@@ -110,6 +110,18 @@ private slots:
         QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("帮助(&H)")}));
     }
 
+    void TheLoadingPanelSaysSoInRed()
+    {
+        TfrmMain window;
+        window.show();
+        auto* panel = Child<QWidget>(window, "pnlLoading");
+        panel->show();
+        QCOMPARE(panel->geometry(), QRect(16, 72, 104, 104));
+        auto* label = Child<QLabel>(window, "Label3");
+        QCOMPARE(label->text(), QStringLiteral("正在\n载入"));
+        QVERIFY(PaintsColour(*label, QColor(255, 0, 0)));
+    }
+
     void TabGoesFromTheListThroughTheToolBar()
     {
         TfrmMain window;

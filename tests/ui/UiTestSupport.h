@@ -36,6 +36,17 @@ TWidget* Child(const QObject& Parent, const char* Name)
     return widget;
 }
 
+// Whether a widget, painted, shows some pixel of exactly Colour.
+inline bool PaintsColour(QWidget& Widget, const QColor& Colour)
+{
+    const QImage image = Widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == Colour)
+                return true;
+    return false;
+}
+
 // Loads Bytes into the global store.
 inline bool LoadIntoStore(std::string_view Bytes)
 {
