@@ -6,47 +6,91 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
 // User agents are long and few: hashing the length and four words of one is enough to tell
 // them apart in a table, and far cheaper than hashing every byte.
-struct TSampledHash {
-    std::size_t operator()(std::string_view Text) const
-    {
-        std::uint64_t hash = Text.size() * 0x9E3779B97F4A7C15ULL;
-        if (Text.size() >= 16) {
-            const std::size_t at[4] = {0, Text.size() / 3, Text.size() * 2 / 3, Text.size() - 8};
-            for (const std::size_t offset : at) {
-                std::uint64_t word;
-                std::memcpy(&word, Text.data() + offset, 8);
-                hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            }
-        } else {
-            for (const char ch : Text)
-                hash = (hash ^ static_cast<unsigned char>(ch)) * 0x100000001B3ULL;
+std::uint64_t SampledHash(std::string_view Text)
+{
+    std::uint64_t hash = (Text.size() + 1) * 0x9E3779B97F4A7C15ULL;
+    if (Text.size() >= 16) {
+        const std::size_t at[4] = {0, Text.size() / 3, Text.size() * 2 / 3, Text.size() - 8};
+        for (const std::size_t offset : at) {
+            std::uint64_t word;
+            std::memcpy(&word, Text.data() + offset, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
         }
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    } else {
+        for (const char ch : Text)
+            hash = (hash ^ static_cast<unsigned char>(ch)) * 0x100000001B3ULL;
     }
+    return hash ^ (hash >> 29);
+}
+
+// The crawler answer of each distinct user agent met so far: an open-addressing table that
+// grows by doubling, with the hash kept beside each entry so that most probes compare one
+// number, not a hundred bytes.
+class TAgentTable {
+public:
+    std::uint8_t FlagOf(std::string_view Agent)
+    {
+        const std::uint64_t hash = SampledHash(Agent);
+        std::size_t slot = static_cast<std::size_t>(hash) & (FSlots.size() - 1);
+        for (;; slot = (slot + 1) & (FSlots.size() - 1)) {
+            TSlot& entry = FSlots[slot];
+            if (!entry.Used) {
+                entry = {hash, Agent, static_cast<std::uint8_t>(IsSpider(Agent) ? 1 : 0), true};
+                const std::uint8_t flag = entry.Flag;
+                if (++FCount * 2 > FSlots.size())
+                    Grow();
+                return flag;
+            }
+            if (entry.Hash == hash && entry.Agent == Agent)
+                return entry.Flag;
+        }
+    }
+
+private:
+    struct TSlot {
+        std::uint64_t Hash = 0;
+        std::string_view Agent;
+        std::uint8_t Flag = 0;
+        bool Used = false;
+    };
+
+    void Grow()
+    {
+        std::vector<TSlot> old(FSlots.size() * 2);
+        old.swap(FSlots);
+        for (const TSlot& entry : old) {
+            if (!entry.Used)
+                continue;
+            std::size_t slot = static_cast<std::size_t>(entry.Hash) & (FSlots.size() - 1);
+            while (FSlots[slot].Used)
+                slot = (slot + 1) & (FSlots.size() - 1);
+            FSlots[slot] = entry;
+        }
+    }
+
+    std::vector<TSlot> FSlots = std::vector<TSlot>(1024);
+    std::size_t FCount = 0;
 };
 
 void FlagRange(const TWebLog& Log, std::int32_t Begin, std::int32_t End, std::uint8_t* Flags)
 {
-    std::unordered_map<std::string_view, std::uint8_t, TSampledHash> known;
-    std::string_view previous;
-    std::uint8_t previousFlag = 0;
+    TAgentTable known;
+    constexpr std::int32_t prefetchDistance = 16; // the user agents lie too far apart to be guessed
     for (std::int32_t i = Begin; i < End; ++i) {
-        const std::string_view agent = Log.GetRecord(i)->Fields[colUserAgent];
-        // The same client often asks several times in a row: skip the table then.
-        if (i == Begin || agent != previous) {
-            const auto [entry, added] = known.try_emplace(agent, 0);
-            if (added)
-                entry->second = IsSpider(agent) ? 1 : 0;
-            previous = agent;
-            previousFlag = entry->second;
+        if (i + prefetchDistance < End) {
+            const std::string_view ahead = Log.GetRecord(i + prefetchDistance)->Fields[colUserAgent];
+            if (!ahead.empty()) {
+                __builtin_prefetch(ahead.data());
+                __builtin_prefetch(ahead.data() + ahead.size() - 1);
+            }
         }
-        Flags[i] = previousFlag;
+        Flags[i] = known.FlagOf(Log.GetRecord(i)->Fields[colUserAgent]);
     }
 }
 

@@ -205,6 +205,23 @@ TEST_F(FilterEngineTest, AnErrorInAProgressReportLeavesTheRunCleanly)
     }
 }
 
+// Thousands of distinct user agents, each asked about more than once.
+TEST_F(FilterEngineTest, CrawlerFlagsOfManyDistinctUserAgents)
+{
+    std::string text = "#Fields: cs(User-Agent)\n";
+    std::vector<std::int32_t> crawlers;
+    for (std::int32_t i = 0; i < 6000; ++i) {
+        const int agent = (i * 7919) % 3000;
+        text += (agent % 7 == 0 ? "Mozilla/5.0+(compatible;+Googlebot/" : "Mozilla/5.0+(Windows+NT+") +
+                std::to_string(agent) + ")\n";
+        if (agent % 7 == 0)
+            crawlers.push_back(i);
+    }
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, text));
+    EXPECT_EQ(Shown(log, {false, true, false, ""}), crawlers);
+}
+
 TEST_F(FilterEngineTest, CrawlerFlagsFollowTheLoadedLog)
 {
     TWebLog log;
