@@ -2,6 +2,7 @@
 // pelorin-bench-filter: loads a log once, then times filter runs over the records in
 // memory, the way the window runs them after every click, beside `grep -ci` on the file.
 //   pelorin-bench-filter [--runs N] LOGFILE
+#include "Median.h"
 #include "ChildProcess.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
@@ -21,13 +22,6 @@ using TClock = std::chrono::steady_clock;
 double SecondsSince(TClock::time_point Start)
 {
     return std::chrono::duration<double>(TClock::now() - Start).count();
-}
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    const std::size_t n = Values.size();
-    return n % 2 == 1 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
 }
 
 struct TCase {

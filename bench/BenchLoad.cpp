@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pelorin-bench-load: times pelorin-query --count against wc -l on one log file, so that
 // the cost of a load can be read as a multiple of the cheapest possible pass over the file.
+#include "Median.h"
 #include "ChildProcess.h"
 
 #include <algorithm>
@@ -168,13 +169,6 @@ struct TSeries {
     double Min() const { return *std::min_element(Seconds.begin(), Seconds.end()); }
     double Max() const { return *std::max_element(Seconds.begin(), Seconds.end()); }
 };
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    const std::size_t middle = Values.size() / 2;
-    return Values.size() % 2 != 0 ? Values[middle] : (Values[middle - 1] + Values[middle]) / 2;
-}
 
 // Reports a failure; gives the exit code of a failed benchmark.
 int Fail(const std::string& Message)

@@ -4,6 +4,7 @@
 // scroll to the end, and to search from Enter to a painted list; and whether the loading
 // animation kept moving during the loads.
 //   QT_QPA_PLATFORM=offscreen pelorin-bench-window [--runs N] LOGFILE
+#include "Median.h"
 #include "LogListView.h"
 #include "MainWindow.h"
 #include "logstore/LogUnit.h"
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    const std::size_t n = Values.size();
-    return n % 2 == 1 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
-}
 
 void Report(const char* What, const std::vector<double>& Milliseconds)
 {

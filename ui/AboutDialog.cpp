@@ -5,7 +5,7 @@
 #include "WindowFont.h"
 
 #include <QDesktopServices>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -41,16 +41,9 @@ QFont BoldFont(const QString& Family, int PixelSize)
 
 } // namespace
 
-TfrmAbout::TfrmAbout(QWidget* Parent) : QDialog(Parent)
+TfrmAbout::TfrmAbout(QWidget* Parent)
+    : TFixedDialog(Parent, "frmAbout", QStringLiteral("关于 Pelorin"), QSize(506, 290), 12)
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("关于 Pelorin"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(506, 290);
-    setFont(SongTiFont(12));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-
     const QFont form = SongTiFont(12);
     const QFont bold13 = SongTiFont(13, true);
     const QColor green(0, 128, 0);
@@ -110,15 +103,6 @@ void TfrmAbout::lblRuxaClick() { QDesktopServices::openUrl(QUrl(lblRuxa->text())
 
 void TfrmAbout::BitBtn1Click() { accept(); }
 
-void TfrmAbout::keyPressEvent(QKeyEvent* Event)
-{
-    if (Event->key() == Qt::Key_Escape) {
-        Event->accept(); // no cancel button: Esc closes nothing
-        return;
-    }
-    QDialog::keyPressEvent(Event);
-}
-
 bool TfrmAbout::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::MouseButtonRelease) {
@@ -131,5 +115,5 @@ bool TfrmAbout::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
-    return QDialog::eventFilter(Watched, Event);
+    return TFixedDialog::eventFilter(Watched, Event);
 }

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QDialog>
+#include "FixedDialog.h"
 
 class QLabel;
 class QPushButton;
 
 // The About box: names, version, purpose and two links. Made for one showing and freed when
-// it closes. OK (or Enter) and the close box close it; Esc does not, as it has no cancel
-// button.
-class TfrmAbout : public QDialog {
+// it closes. OK (or Enter) and the close box close it.
+class TfrmAbout : public TFixedDialog {
     Q_OBJECT
 
 public:
@@ -21,7 +20,6 @@ public:
     void BitBtn1Click();
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QDialog>
+#include "FixedDialog.h"
 
 // The filter-conditions dialog: an empty window for conditions still to come. It has no
-// buttons, so only its close box closes it; Esc does not.
-class TfrmFilter : public QDialog {
+// buttons, so only its close box closes it.
+class TfrmFilter : public TFixedDialog {
     Q_OBJECT
 
 public:
     explicit TfrmFilter(QWidget* Parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent* Event) override;
 };
