@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdlib>
+
 // The pictures live in this static library: their resource must be pulled in by name, and
 // the name must be declared outside any namespace.
 static void InitPictures() { Q_INIT_RESOURCE(pictures); }
@@ -72,17 +74,31 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
 {
     InitPictures();
     setObjectName(QStringLiteral("frmMain"));
+    FStartThread = [](std::function<void()> Work) { return std::thread(std::move(Work)); };
+    FAbandonLoad = [this] {
+        // The read cannot be stopped and holds the store: end here, with nothing run that
+        // might wait for it or free what it writes into.
+        SaveSettings();
+        std::_Exit(0);
+    };
     CreateControls();
     FormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
-    // The list keeps its settings; nothing here touches the store, which may be gone.
+    // Nothing here touches the store, which may be gone.
+    SaveSettings();
+    FormDestroy();
+}
+
+// The list keeps its settings.
+void TfrmMain::SaveSettings() const
+{
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
                        QStringLiteral("Pelorin"));
     lstLog->SaveSettings(settings);
-    FormDestroy();
+    settings.sync();
 }
 
 void TfrmMain::CreateControls()
@@ -363,7 +379,7 @@ void TfrmMain::Timer1Timer()
     int position = ProgressBar1->value() + 5;
     if (position >= 100)
         position = 0;
-    ProgressBar1->setValue(position);
+    SetProgress(position);
     QCoreApplication::processEvents();
 }
 
@@ -422,7 +438,11 @@ void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const 
 
 void TfrmMain::lstLogSelectItem(int Item, bool Selected) { FCurrentRecord = Selected ? RecordOfRow(Item) : nullptr; }
 
-void TfrmMain::SetRowCount(int Rows) { FModel->SetRowCount(std::min(Rows, FIndexList->Count())); }
+void TfrmMain::SetRowCount(int Rows)
+{
+    FModel->SetRowCount(std::min(Rows, FIndexList->Count()));
+    FCurrentRecord = nullptr; // the reset took the selection without reporting it
+}
 
 QString TfrmMain::StatusPanelText(int Panel) const { return FStatusPanels[Panel]->text(); }
 
@@ -447,6 +467,8 @@ void TfrmMain::closeEvent(QCloseEvent* Event)
     // Closing during a load stops it; the open command then ends without filtering.
     FClosing = true;
     FLoadStop.request_stop();
+    if (FQuitLoadWait)
+        FQuitLoadWait();
     QMainWindow::closeEvent(Event);
 }
 
