@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <future>
@@ -63,7 +64,43 @@ struct TLoadRun {
     std::exception_ptr Failure;
 };
 
+// Why a file could not be read, in the window's language; the system's text for the rare
+// causes.
+QString FileErrorText(int Error)
+{
+    switch (Error) {
+    case ENOENT:
+        return QStringLiteral("文件不存在");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有读取权限");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一段不是文件夹");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    case EIO:
+        return QStringLiteral("读取时发生输入/输出错误");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    case ELOOP:
+        return QStringLiteral("符号链接的层次太多");
+    default:
+        return QString::fromLocal8Bit(std::strerror(Error));
+    }
+}
+
 } // namespace
+
+// "*" and not "*.*": on Linux many logs have no dot in their names.
+QStringList TfrmMain::OpenDialogFilters()
+{
+    return {QStringLiteral("IIS 日志文件 (*.log)"), QStringLiteral("所有文件 (*)")};
+}
 
 struct TfrmMain::TLoadResult {
     bool Loaded = false;
@@ -125,7 +162,7 @@ void TfrmMain::btnOpenClick()
         QFileDialog dialog(this, QStringLiteral("打开日志文件"));
         dialog.setObjectName(QStringLiteral("dlgOpen"));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({QStringLiteral("IIS 日志文件 (*.log)"), QStringLiteral("所有文件 (*.*)")});
+        dialog.setNameFilters(OpenDialogFilters());
         dialog.setOption(QFileDialog::ReadOnly, false);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().first();
@@ -158,7 +195,7 @@ void TfrmMain::ShowLoadResult(const QString& FileName, const TLoadResult& Result
     const int fileError = WebLog->FileError();
     if (fileError == 0)
         return;
-    const QString reason = QString::fromLocal8Bit(std::strerror(fileError));
+    const QString reason = FileErrorText(fileError);
     if (!Result.Loaded && WebLog->Count() == 0) {
         // The dialog only offers files that exist; one that vanished or cannot be read
         // since is said so rather than shown as an empty log.

@@ -324,11 +324,13 @@ void TfrmMain::PlaceControls()
 {
     const int width = FClient->width();
     const int height = FClient->height();
+    // Tall enough for the panels' text in the font found here, never lower than designed.
+    const int statusBarHeight = std::max(StatusBarHeight, StatusBar1->sizeHint().height());
     Panel1->setGeometry(0, 0, width, ToolBarHeight);
     GroupBox1->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
     ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
-    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - StatusBarHeight));
-    StatusBar1->setGeometry(0, height - StatusBarHeight, width, StatusBarHeight);
+    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - statusBarHeight));
+    StatusBar1->setGeometry(0, height - statusBarHeight, width, statusBarHeight);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* Event)

@@ -96,6 +96,9 @@ public:
     // Whether a load or a filter walk is running (commands that change the list wait).
     bool Busy() const { return FBusy != TBusy::Idle; }
 
+    // The two choices of the open dialog: IIS logs first, then every file.
+    static QStringList OpenDialogFilters();
+
     QString StatusPanelText(int Panel) const;
     void SetStatusPanelText(int Panel, const QString& Text);
 

@@ -198,12 +198,19 @@ private slots:
         QCOMPARE(Rows().index(0, 4).data().toString(), QStringLiteral("/index.html"));
     }
 
-    void AFileThatVanishedIsSaidSo()
+    // A file that cannot be read is said so, with the cause in Chinese.
+    void AnUnreadableFileIsSaidSo()
     {
-        const QString file = FileWith(Records);
-        QFile::remove(file);
-        const QString message = MessageOf([&] { Open(file); });
-        QVERIFY2(message.startsWith(QStringLiteral("无法读取日志文件: ") + file), qPrintable(message));
+        const QString vanished = FileWith(Records);
+        QFile::remove(vanished);
+        const QString folder = QFileInfo(FileWith(Records)).absolutePath();
+        const std::pair<QString, QString> cases[] = {{vanished, QStringLiteral("文件不存在")},
+                                                     {folder, QStringLiteral("这是一个文件夹")}};
+        for (const auto& [path, cause] : cases) {
+            const QString message = MessageOf([&] { Open(path); });
+            QCOMPARE(message, QStringLiteral("无法读取日志文件: %1\n%2").arg(path, cause));
+            QCOMPARE(Rows().rowCount(), 0);
+        }
     }
 
     void CloseThenACheckBoxBringsTheRecordsBack()
