@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMovie>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int PanelFileName = 0;
 constexpr int PanelTotal = 1;
 constexpr int PanelShown = 2;
 
@@ -176,7 +176,7 @@ void TfrmMain::OpenFile(const QString& FileName)
     if (Busy())
         return;
     RunCommand([&] {
-        SetStatusPanelText(PanelFileName, QStringLiteral("文件名: ") + QFileInfo(FileName).fileName());
+        ShowFileName(QFileInfo(FileName).fileName());
         ClearList(); // the old rows go at once: their store is about to be replaced
         const TLoadResult result = LoadInBackground(FileName);
         if (!FClosing && !result.Stopped)
@@ -199,6 +199,7 @@ void TfrmMain::ShowLoadResult(const QString& FileName, const TLoadResult& Result
     if (!Result.Loaded && WebLog->Count() == 0) {
         // The dialog only offers files that exist; one that vanished or cannot be read
         // since is said so rather than shown as an empty log.
+        ShowFileName(QString());
         ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2").arg(FileName, reason));
         return;
     }
@@ -272,7 +273,7 @@ void TfrmMain::mCloseClick()
         return;
     }
     ClearList();
-    SetStatusPanelText(PanelFileName, QStringLiteral("文件名: "));
+    ShowFileName(QString());
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
 }
@@ -394,18 +395,29 @@ void TfrmMain::RunPending()
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* Event)
 {
-    const QList<QUrl> urls = Event->mimeData()->urls();
-    if (urls.size() == 1 && urls.first().isLocalFile())
+    // Any drop of files is taken, so that one that cannot be opened is told why.
+    if (Event->mimeData()->hasUrls())
         Event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent* Event)
 {
     const QList<QUrl> urls = Event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
-        return;
+    if (urls.size() != 1)
+        return RefuseDrop(QStringLiteral("一次只能打开一个文件"));
+    if (!urls.first().isLocalFile())
+        return RefuseDrop(QStringLiteral("只能打开本机上的文件"));
+    if (Busy())
+        return RefuseDrop(FBusy == TBusy::Loading ? QStringLiteral("正在载入日志，请稍后再拖入文件")
+                                                  : QStringLiteral("正在筛选记录，请稍后再拖入文件"));
     Event->acceptProposedAction();
     const QString file = urls.first().toLocalFile();
     // Not inside the drop: the dragging source waits for the drop to return.
     QTimer::singleShot(0, this, [this, file] { OpenFile(file); });
+}
+
+void TfrmMain::RefuseDrop(const QString& Why)
+{
+    constexpr int ShownFor = 5000; // milliseconds
+    StatusBar1->showMessage(Why, ShownFor);
 }

@@ -168,6 +168,12 @@ void TfrmMain::CreateControls()
                        QStringLiteral("Pelorin"));
     lstLog->RestoreSettings(settings);
 
+    CreateShortcuts();
+    // Every tool-bar control stays in sight: the search frame keeps room for the search
+    // button, and some rows stay between the bars.
+    const int searchFrameWidth = btnSearch->geometry().right() + 8;
+    FClient->setMinimumSize(GroupBoxLeft + searchFrameWidth + GroupBoxRightGap, ToolBarHeight + 120);
+
     const int menuHeight = menuBar()->sizeHint().height();
     resize(ClientWidth, ClientHeight + menuHeight);
     FClient->resize(ClientWidth, ClientHeight);
@@ -182,11 +188,14 @@ void TfrmMain::CreateMenus()
     QMenu* mFile = Named(bar->addMenu(QStringLiteral("文件(&F)")), "mFile");
     mFile->menuAction()->setObjectName(QStringLiteral("mFileAction"));
     QAction* open = Named(mFile->addAction(QStringLiteral("打开 (&O)")), "mOpen");
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, this, &TfrmMain::btnOpenClick);
     QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
+    closeLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
     Named(mFile->addSeparator(), "N5");
     QAction* quit = Named(mFile->addAction(QStringLiteral("退出 (&X)")), "N4");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &TfrmMain::btnQuitClick);
 
     // The options menu exists but is never shown: its filter item is reached only through
@@ -213,6 +222,23 @@ void TfrmMain::CreateMenus()
     connect(mFilter_IP, &QAction::triggered, this, &TfrmMain::mFilter_IPClick);
     connect(mFilter_UserAgent, &QAction::triggered, this, &TfrmMain::mFilter_UserAgentClick);
     connect(mFilter_status, &QAction::triggered, this, &TfrmMain::mFilter_statusClick);
+}
+
+// Keys of a desktop viewer beside the menu's: Ctrl+F to the search box, F5 searches again,
+// Ctrl+C in the list copies the selected record.
+void TfrmMain::CreateShortcuts()
+{
+    QAction* find = Named(new QAction(this), "actFind");
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, this, [this] {
+        edtKeyword->setFocus(Qt::ShortcutFocusReason);
+        edtKeyword->selectAll();
+    });
+    QAction* again = Named(new QAction(this), "actSearchAgain");
+    again->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(again, &QAction::triggered, this, &TfrmMain::btnSearchClick);
+    addActions({find, again});
+    connect(lstLog, &TLogListView::CopyRequested, this, &TfrmMain::mCopyClick);
 }
 
 void TfrmMain::CreateToolBar(QWidget* Client)
@@ -317,6 +343,7 @@ void TfrmMain::CreateStatusBar(QWidget* Client)
         label->installEventFilter(this);
         StatusBar1->addWidget(label);
         FStatusPanels[panel] = label;
+        FStatusTexts[panel] = initialTexts[panel];
     }
 }
 
@@ -446,9 +473,22 @@ void TfrmMain::SetRowCount(int Rows)
     FCurrentRecord = nullptr; // the reset took the selection without reporting it
 }
 
-QString TfrmMain::StatusPanelText(int Panel) const { return FStatusPanels[Panel]->text(); }
+QString TfrmMain::StatusPanelText(int Panel) const { return FStatusTexts[Panel]; }
 
-void TfrmMain::SetStatusPanelText(int Panel, const QString& Text) { FStatusPanels[Panel]->setText(Text); }
+// A text too long for its panel loses its middle, at a character boundary, to "…".
+void TfrmMain::SetStatusPanelText(int Panel, const QString& Text)
+{
+    FStatusTexts[Panel] = Text;
+    QLabel* label = FStatusPanels[Panel];
+    label->setText(label->fontMetrics().elidedText(Text, Qt::ElideMiddle, label->contentsRect().width()));
+}
+
+void TfrmMain::ShowFileName(const QString& FileName)
+{
+    SetStatusPanelText(0, QStringLiteral("文件名: ") + FileName);
+    setWindowTitle(FileName.isEmpty() ? AppSettings::MainCaption()
+                                      : FileName + QStringLiteral(" - ") + AppSettings::MainCaption());
+}
 
 void TfrmMain::btnAboutClick()
 {

@@ -127,6 +127,10 @@ private:
     void CreateLoadingPanel(QWidget* Client);
     void CreateStatusBar(QWidget* Client);
     void CreateMenus();
+    void CreateShortcuts();
+    // Names the open file in the status bar and the title; empty when none is open.
+    void ShowFileName(const QString& FileName);
+    void RefuseDrop(const QString& Why);
     void PlaceControls();
     const TLogRecord* RecordOfRow(int Row) const;
     void SaveSettings() const;
@@ -201,6 +205,7 @@ private:
     TLogCellDelegate* FDelegate = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* FStatusPanels[StatusPanelCount] = {};
+    QString FStatusTexts[StatusPanelCount]; // whole; a panel shows them elided
     QFrame* pnlLoading = nullptr;
     QMovie* FLoadingMovie = nullptr;
     QTimer* Timer1 = nullptr;

@@ -5,6 +5,10 @@
 #include "UiTestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -418,6 +422,109 @@ private slots:
         QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: "));
         QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: "));
         QVERIFY(!Window().Busy());
+    }
+
+    void HomeEndAndTheFirstDownSelectRows()
+    {
+        Open(FileWith(Records));
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        list->setFocus();
+        const auto selectedRow = [&] {
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            return rows.size() == 1 ? rows.first().row() : -1;
+        };
+        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Down, 0}, {Qt::Key_End, 4}, {Qt::Key_Up, 3}, {Qt::Key_Home, 0}};
+        for (const auto& [key, row] : steps) {
+            QTest::keyClick(list, key);
+            QCOMPARE(selectedRow(), row);
+        }
+        QCOMPARE(Window().CurrentRecord(), WebLog->GetRecord(0));
+    }
+
+    void ShortcutsRunTheirCommands()
+    {
+        const QString file = FileWith(Records, "keys.log");
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        Window().SetFileChooser([file]() -> std::optional<QString> { return file; });
+
+        QTest::keyClick(&Window(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(Rows().rowCount(), 5);
+        list->setFocus();
+        list->selectRow(1);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("2026-03-01 10:00:02 GET /robots.txt")));
+        QTest::keyClick(&Window(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), keyword);
+        keyword->setText(QStringLiteral("404"));
+        list->setFocus();
+        QTest::keyClick(&Window(), Qt::Key_F5);
+        QCOMPARE(Rows().rowCount(), 1);
+        QTest::keyClick(&Window(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(Rows().rowCount(), 0);
+        QCOMPARE(Window().windowTitle(), QStringLiteral("Pelorin Varnesk"));
+        QTest::keyClick(&Window(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!Window().isVisible());
+    }
+
+    void TheTitleNamesTheOpenLog()
+    {
+        Open(FileWith(Records, "sample.log"));
+        QCOMPARE(Window().windowTitle(), QStringLiteral("sample.log - Pelorin Varnesk"));
+        const QString gone = FileWith(Records, "gone.log");
+        QFile::remove(gone);
+        MessageOf([&] { Open(gone); });
+        QCOMPARE(Window().windowTitle(), QStringLiteral("Pelorin Varnesk"));
+    }
+
+    // A column one log lacks comes back, at its width, for the next log that declares it.
+    void ADeclaredColumnIsShownAgain()
+    {
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        list->setColumnWidth(4, 150); // the user's own width for the uri
+        Open(FileWith("#Fields: cs-method cs-uri-stem c-ip sc-status\nGET /a.html 10.0.0.1 200\n"));
+        QCOMPARE(list->columnWidth(1), 0);
+        Open(FileWith(Records));
+        QCOMPARE(list->columnWidth(1), 80);
+        QCOMPARE(list->columnWidth(2), 60);
+        QCOMPARE(list->columnWidth(4), 150);
+        QCOMPARE(list->columnWidth(9), 0); // cookie: still undeclared
+    }
+
+    void SmallWindowsKeepTheToolBarAndLongNamesLoseTheirMiddle()
+    {
+        Window().resize(700, 300);
+        auto* frame = Child<QGroupBox>(Window(), "GroupBox1");
+        auto* search = Child<QToolButton>(Window(), "btnSearch");
+        QTRY_VERIFY(search->geometry().right() < frame->width());
+        QVERIFY(frame->mapTo(&Window(), frame->rect().bottomRight()).x() < Window().width());
+
+        const QString name = QStringLiteral("访问日志𠀀𠀁𠀂").repeated(8) + QStringLiteral(".log");
+        Open(FileWith(Records, name.toStdString()));
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: ") + name);
+        const QString shown = Child<QLabel>(Window(), "StatusPanel0")->text();
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.endsWith(QStringLiteral(".log")));
+        for (qsizetype i = 0; i < shown.size(); ++i) // no half of a character
+            QVERIFY(!shown[i].isHighSurrogate() || (i + 1 < shown.size() && shown[i + 1].isLowSurrogate()));
+        QVERIFY(!shown.back().isHighSurrogate() && !shown.front().isLowSurrogate());
+    }
+
+    void ARefusedDropSaysWhy()
+    {
+        Open(FileWith(Records));
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(FileWith(Records, "a.log")), QUrl::fromLocalFile(FileWith(Records, "b.log"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(&Window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(&Window(), &drop);
+        QCOMPARE(Child<QStatusBar>(Window(), "StatusBar1")->currentMessage(), QStringLiteral("一次只能打开一个文件"));
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: test.log"));
+        delete data;
     }
 };
 
