@@ -13,6 +13,13 @@
 
 QString TfrmMain::FieldText(std::string_view Bytes) const { return DecodeLogText(Bytes, WebLog->Encoding()); }
 
+namespace {
+
+// A menu caption that shows Text as it is: "&" marks no access key.
+QString LiteralCaption(QString Text) { return Text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+} // namespace
+
 void TfrmMain::mnuPopPopup()
 {
     // No record is current while a load runs (the load cleared it), so the store is not read.
@@ -32,7 +39,7 @@ void TfrmMain::mnuPopPopup()
         const bool shown = current && WebLog->HasField(item.Column);
         item.Item->setVisible(shown);
         if (shown)
-            item.Item->setText(QString::fromUtf8(item.Prefix) + FieldText(FCurrentRecord->Fields[item.Column]));
+            item.Item->setText(QString::fromUtf8(item.Prefix) + LiteralCaption(FieldText(FCurrentRecord->Fields[item.Column])));
     }
 }
 
@@ -51,9 +58,13 @@ void TfrmMain::mCopyClick()
     QGuiApplication::clipboard()->setText(text.empty() ? QString() : FieldText(text));
 }
 
+// The box shows the value decoded, and the search runs on its exact bytes: a byte that
+// does not decode would not survive the way back from text.
 void TfrmMain::FilterOnColumn(int Column)
 {
-    edtKeyword->setText(FCurrentRecord != nullptr ? FieldText(FCurrentRecord->Fields[Column]) : QString());
+    const std::string_view bytes = FCurrentRecord != nullptr ? FCurrentRecord->Fields[Column] : std::string_view();
+    FKeywordBytes = TKeywordBytes{std::string(bytes), FieldText(bytes), WebLog->Encoding()};
+    edtKeyword->setText(FKeywordBytes->Text);
     RunCommand([this] { ApplyFilter(); });
 }
 
