@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +24,16 @@ void TFileText::Release()
     if (FFd >= 0)
         ::close(FFd);
     FFd = -1;
+    if (FWakeFd >= 0)
+        ::close(FWakeFd);
+    FWakeFd = -1;
     FBuffer.Release();
 }
 
 TFileText::TStatus TFileText::Open(const std::string& FileName)
 {
-    FFd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    FFd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
     if (FFd < 0 || ::fstat(FFd, &info) != 0) {
         FError = errno;
@@ -39,14 +45,54 @@ TFileText::TStatus TFileText::Open(const std::string& FileName)
     }
     // A regular file is read at its size; pipes and devices grow the buffer as they go.
     FFixedSize = S_ISREG(info.st_mode);
+    if (FFixedSize) {
+        ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK); // plain reads, as for any file
+    } else {
+        FWakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (FWakeFd < 0) {
+            FError = errno;
+            return FStatus = TStatus::NotOpened;
+        }
+    }
     FExpectedSize = FFixedSize ? static_cast<std::size_t>(info.st_size) : 0;
     if (!FBuffer.Reserve((FFixedSize ? FExpectedSize : ReadBlock) + Padding))
         return FStatus = TStatus::OutOfMemory;
     return TStatus::Reading;
 }
 
+void TFileText::Cancel()
+{
+    FCancel.store(true, std::memory_order_relaxed);
+    if (FWakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(FWakeFd, &one, sizeof one);
+    }
+}
+
+// Linux FIFO semantics: opened without blocking and without a writer yet, a FIFO reads 0
+// (end of file) at once, and poll reports POLLHUP only after a writer has come and gone.
+// So a read follows only a poll that reports the FIFO readable or hung up; a writer that
+// never comes leaves poll waiting, until the wake-up descriptor ends the wait.
+bool TFileText::WaitReadable()
+{
+    pollfd waits[2] = {{FFd, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
+    while (true) {
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return true; // the read reports what is wrong
+        }
+        if (waits[1].revents != 0)
+            return false;
+        if (waits[0].revents != 0)
+            return true;
+    }
+}
+
 void TFileText::Read(std::stop_token Stop)
 {
+    // A stop wakes a read that waits for data; the callback is gone when Read returns.
+    const std::stop_callback onStop(Stop, [this] { Cancel(); });
     TUtf8Validator validator;
     std::size_t filled = 0;
     TStatus status = TStatus::Read;
@@ -65,10 +111,14 @@ void TFileText::Read(std::stop_token Stop)
             }
             room = FBuffer.Capacity() - Padding - filled;
         }
+        if (!FFixedSize && !WaitReadable()) {
+            status = TStatus::Stopped;
+            break;
+        }
         char* block = FBuffer.Data() + filled;
         const ssize_t got = ::read(FFd, block, std::min(room, ReadBlock));
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || errno == EAGAIN)
                 continue;
             FError = errno;
             status = TStatus::ReadFailed;

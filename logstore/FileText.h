@@ -18,6 +18,12 @@
 // sized once and never moves, so the parser may read the published bytes while more arrive.
 // Each block is checked for the end-of-file byte (Ctrl-Z) and for UTF-8 while it is still
 // in the cache.
+//
+// A pipe, FIFO or device may block forever in open or read (a FIFO whose writer never
+// comes or pauses). Such a file is opened without blocking and waited for with poll,
+// together with a wake-up descriptor that Cancel and a stop request signal: a stop ends
+// a read at once, whatever the source does. A regular file is read with plain reads and
+// checks for a stop between blocks.
 class TFileText {
 public:
     // Bytes the buffer holds readable past the text, so that the scanners may load whole
@@ -36,8 +42,8 @@ public:
     TStatus Open(const std::string& FileName);
     // Reads to the end of the file, a Ctrl-Z, a failed read or a stop, then closes it.
     void Read(std::stop_token Stop);
-    // Asks a Read running on another thread to end soon.
-    void Cancel() { FCancel.store(true, std::memory_order_relaxed); }
+    // Asks a Read running on another thread to end soon; wakes it if it waits for data.
+    void Cancel();
 
     // Whether the buffer keeps its place while it fills: only then may Read run on another
     // thread than the parser.
@@ -63,9 +69,12 @@ public:
 
 private:
     void Publish(std::size_t Ready, bool Finished);
+    // Waits until FFd can be read or a stop is signalled; false on a stop.
+    bool WaitReadable();
 
     TPageBuffer FBuffer;
     int FFd = -1;
+    int FWakeFd = -1; // an eventfd that Cancel signals; only for files that are not regular
     bool FFixedSize = false;
     std::size_t FExpectedSize = 0;
     // Bytes ready, with the top bit set once reading has ended: one atomic, so that a waiter
