@@ -296,6 +296,7 @@ bool TWebLog::ParseLine(const char* Begin, const char* End)
 bool TWebLog::ParseWideLine(TLogRecord& Record, const char* Begin, const char* End)
 {
     TWideFields& wide = FWideFields.emplace_back();
+    wide.Field.fill(std::string_view(Begin, 0)); // no null view (TRecordFields)
     const bool whole = TokenizeLine(FFieldMap, FLastMappedToken, Begin, End,
                                     [&](int Column, const char* TokenBegin, const char* TokenEnd) {
                                         wide.Field[static_cast<std::size_t>(Column)] = std::string_view(
