@@ -251,8 +251,8 @@ template <typename TStore>
 bool TokenizeLine(const std::vector<std::int32_t>& FieldMap, int LastMappedToken, const char* Begin,
                   const char* End, TStore&& Store)
 {
-    if (LastMappedToken < 0)
-        return true;
+    if (LastMappedToken < 0) // nothing to split, but a CR must still be found
+        return std::memchr(Begin, '\r', static_cast<std::size_t>(End - Begin)) == nullptr;
     int token = 0;
     const char* tokenBegin = Begin;
     const auto take = [&](const char* TokenEnd) {

@@ -29,6 +29,29 @@ TEST(LoadLines, LineEndsCarriageReturnsAndEmptyLines)
     EXPECT_EQ(FieldOf(log, 2, colMethod), "HEAD");
 }
 
+// Dropped before the line is known to be empty, a directive or data, whatever the field
+// list names: a line of CRs is empty, and a CR before '#' still makes a directive.
+TEST(LoadLines, CarriageReturnsGoBeforeTheLineIsClassified)
+{
+    const std::string dataFolder = PELORIN_TEST_DATA;
+    for (const char* fields : {"x-foo x-bar", "date x-bar", "x-foo date"}) {
+        SCOPED_TRACE(fields);
+        TWebLog log;
+        ASSERT_TRUE(LoadBytes(log, std::string("#Fields: ") + fields + "\r\nabc\r\n\r\r\n\r\n\r\r#Fields: date time\r\n"
+                                                                     "2024-01-01 00:00:01"));
+        ASSERT_EQ(log.Count(), 2);
+        EXPECT_EQ(FieldOf(log, 1, colDate), "2024-01-01");
+        EXPECT_EQ(FieldOf(log, 1, colTime), "00:00:01");
+    }
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(dataFolder + "/repro/cr-unknown.log"));
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(FieldsOf(log, 0), std::vector<std::string>(FieldCount));
+    EXPECT_EQ(FieldOf(log, 1, colDate), "2024-01-01");
+    EXPECT_EQ(FieldOf(log, 1, colTime), "00:00:01");
+    EXPECT_EQ(DeclaredColumns(log), "11000000000000");
+}
+
 TEST(LoadLines, CtrlZEndsTheFile)
 {
     TWebLog log;
