@@ -131,12 +131,14 @@ void TFileText::Read(std::stop_token Stop)
         if (endOfFile != nullptr)
             size = static_cast<std::size_t>(static_cast<const char*>(endOfFile) - block);
         validator.Feed(reinterpret_cast<const unsigned char*>(block), size);
+        FUtf8ErrorSoFar.store(validator.FirstError(), std::memory_order_relaxed); // Publish releases it
         filled += size;
         if (endOfFile != nullptr)
             break;
         Publish(filled, false);
     }
     validator.Finish();
+    FUtf8ErrorSoFar.store(validator.FirstError(), std::memory_order_relaxed);
     ::close(FFd);
     FFd = -1;
     FFirstUtf8Error = validator.FirstError();

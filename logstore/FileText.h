@@ -62,6 +62,10 @@ public:
     TStatus Status() const { return FStatus; }
     int Error() const { return FError; }                     // errno of a failed open or read
     std::uint64_t FirstUtf8Error() const { return FFirstUtf8Error; } // offset from the file start
+    // The first bad UTF-8 sequence found so far (NoError while none), readable while reading
+    // goes on. It is published before the bytes that revealed it: once WaitBeyond has handed
+    // out Ready bytes, every bad sequence that starts more than 3 bytes before Ready is known.
+    std::uint64_t Utf8ErrorSoFar() const { return FUtf8ErrorSoFar.load(std::memory_order_relaxed); }
 
     char* Data() { return FBuffer.Data(); }
     const char* Data() const { return FBuffer.Data(); }
@@ -82,6 +86,7 @@ private:
     static constexpr std::uint64_t FinishedBit = std::uint64_t{1} << 63;
     std::atomic<std::uint64_t> FProgress{0};
     std::atomic<bool> FCancel{false};
+    std::atomic<std::uint64_t> FUtf8ErrorSoFar{TUtf8Validator::NoError};
     TStatus FStatus = TStatus::Reading;
     int FError = 0;
     std::uint64_t FFirstUtf8Error = TUtf8Validator::NoError;

@@ -58,7 +58,23 @@ char* DropCarriageReturns(char* Begin, char* End)
 
 constexpr std::size_t SampleSize = std::size_t{4} << 20;
 
+bool IsByteOrderMark(const char* Text) { return std::memcmp(Text, "\xEF\xBB\xBF", 3) == 0; }
+
 } // namespace
+
+// Whether the line at offset LineStart belongs to a UTF-8 log, as far as can be told while
+// reading goes on: the encoding is settled only when reading ends (SettleEncoding). A log
+// that began with a byte-order mark is UTF-8 whatever follows. Otherwise the line counts as
+// UTF-8 while no bad UTF-8 has been found before it; the reader has checked every byte
+// before any line the parser is handed (TFileText::Utf8ErrorSoFar, and the parser stays 16
+// bytes behind the bytes read). This can only be wrong for a GB18030 log whose bytes are
+// all strict UTF-8 up to a line that starts with EF BB BF (颓 and a character led by BF),
+// where bad UTF-8 turns up only later: a data line starts with a date, a time or an
+// address, and a directive with '#', so no real line does.
+bool TWebLog::InUtf8Log(const TFileText& Text, std::size_t LineStart) const
+{
+    return FHasByteOrderMark || Text.Utf8ErrorSoFar() >= LineStart;
+}
 
 TWebLog::TWebLog() { Clear(); }
 
@@ -139,7 +155,7 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
     try {
         const std::size_t sample = std::min(Text.ExpectedSize(), SampleSize);
         TFileText::TReady ready = Text.WaitBeyond(sample > 0 ? sample - 1 : 0);
-        if (ready.Bytes >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0) {
+        if (ready.Bytes >= 3 && IsByteOrderMark(base)) {
             FHasByteOrderMark = true;
             line = 3;
         }
@@ -167,6 +183,9 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
 
             if (lineEnd > lineBegin && lineEnd[-1] == '\r') // a CR before the LF ends the line with it
                 --lineEnd;
+            if (lineEnd - lineBegin >= 3 && static_cast<unsigned char>(*lineBegin) == 0xEF &&
+                IsByteOrderMark(lineBegin) && InUtf8Log(Text, line))
+                lineBegin += 3; // logs joined with cat: each block starts with its own mark
             switch (HandleLine(lineBegin, lineEnd)) {
             case TLineResult::Handled:
                 break;
