@@ -16,6 +16,7 @@
 // Reading and parsing overlap: one thread calls Read, which publishes how many bytes are
 // ready, and the parser follows behind with WaitBeyond. The buffer of a regular file is
 // sized once and never moves, so the parser may read the published bytes while more arrive.
+// A regular file of size 0 (as /proc and /sys report) is read like a pipe, to its end.
 // Each block is checked for the end-of-file byte (Ctrl-Z) and for UTF-8 while it is still
 // in the cache.
 //
@@ -78,7 +79,7 @@ private:
 
     TPageBuffer FBuffer;
     int FFd = -1;
-    int FWakeFd = -1; // an eventfd that Cancel signals; only for files that are not regular
+    int FWakeFd = -1; // an eventfd that Cancel signals; only for files read like a pipe
     bool FFixedSize = false;
     std::size_t FExpectedSize = 0;
     // Bytes ready, with the top bit set once reading has ended: one atomic, so that a waiter
