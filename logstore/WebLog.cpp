@@ -2,6 +2,7 @@
 #include "WebLog.h"
 
 #include "BlankScanner.h"
+#include "RecordEstimate.h"
 #include "RequestKind.h"
 #include "text/CaseFold.h"
 #include "text/TextEdit.h"
@@ -36,17 +37,6 @@ bool BeginsWithText(std::string_view Line, std::string_view Prefix)
 bool IsDashField(int Column, const char* Begin, const char* End)
 {
     return (Column == colUriQuery || Column == colUserAgent) && End - Begin == 1 && *Begin == '-';
-}
-
-// Records to make room for before parsing: the line count of a sample, scaled to the whole
-// text. Growth covers a wrong guess without copying (TPageBuffer).
-std::size_t EstimateRecords(const char* Sample, std::size_t SampleSize, std::size_t TextSize)
-{
-    const auto lines = static_cast<std::size_t>(std::count(Sample, Sample + SampleSize, '\n'));
-    if (lines == 0)
-        return 64;
-    return static_cast<std::size_t>(static_cast<double>(TextSize) / static_cast<double>(SampleSize) *
-                                    static_cast<double>(lines) * 1.02) + 64;
 }
 
 // Drops every CR of [Begin, End) and returns the new end.
@@ -160,7 +150,13 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
             line = 3;
         }
         const std::size_t sampled = std::min(ready.Bytes, SampleSize);
-        ReserveRecords(EstimateRecords(base, sampled, std::max(Text.ExpectedSize(), sampled)));
+        const std::size_t estimate = EstimateRecords({base, sampled}, std::max(Text.ExpectedSize(), sampled));
+        try {
+            ReserveRecords(estimate);
+        } catch (const std::bad_alloc&) {
+            // Only a guess: start small, and let running short grow the array.
+            ReserveRecords(std::min<std::size_t>(estimate, 1024));
+        }
 
         std::size_t lines = 0;
         while (true) {
