@@ -159,15 +159,18 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
         }
 
         std::size_t lines = 0;
+        std::size_t searched = line; // no LF lies in [line, searched): a long line is searched once
         while (true) {
             const std::size_t parsable = ready.Finished ? ready.Bytes
                                                         : ready.Bytes - std::min(ready.Bytes, lookAhead);
             char* lineBegin = base + line;
-            auto* newline = line < parsable ? static_cast<char*>(std::memchr(lineBegin, '\n', parsable - line))
+            const std::size_t from = std::max(line, searched);
+            auto* newline = from < parsable ? static_cast<char*>(std::memchr(base + from, '\n', parsable - from))
                                             : nullptr;
             char* lineEnd = newline;
             if (newline == nullptr) {
                 if (!ready.Finished) {
+                    searched = std::max(from, parsable);
                     ready = Text.WaitBeyond(ready.Bytes);
                     continue;
                 }

@@ -101,10 +101,12 @@ TEST(LoadLines, DashMeansEmptyOnlyForQueryAndUserAgent)
     EXPECT_EQ(FieldOf(log, 1, colUserAgent), "-x");
 }
 
-// Lines too long for 16-bit offsets keep their fields all the same.
+// Lines too long for 16-bit offsets keep their fields all the same, and a line longer than
+// the read blocks is found whole while the reader is still filling it.
 TEST(LoadLines, LinesOfAnyLength)
 {
-    for (const std::size_t length : {std::size_t{65534}, std::size_t{65535}, std::size_t{300000}}) {
+    for (const std::size_t length :
+         {std::size_t{65534}, std::size_t{65535}, std::size_t{300000}, (std::size_t{7} << 20) + 3}) {
         SCOPED_TRACE(length);
         const std::string longUri = "/" + std::string(length - 16, 'a') + ".js";
         const std::string head = "d " + longUri + " ";
