@@ -43,8 +43,9 @@ TFileText::TStatus TFileText::Open(const std::string& FileName)
         FError = EISDIR;
         return FStatus = TStatus::NotOpened;
     }
-    // A regular file is read at its size; pipes and devices grow the buffer as they go.
-    FFixedSize = S_ISREG(info.st_mode);
+    // A regular file is read at its size; pipes and devices grow the buffer as they go, and
+    // so do files that claim to be empty: /proc and /sys report 0 for what they hold.
+    FFixedSize = S_ISREG(info.st_mode) && info.st_size > 0;
     if (FFixedSize) {
         ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK); // plain reads, as for any file
     } else {
@@ -101,10 +102,13 @@ void TFileText::Read(std::stop_token Stop)
             status = TStatus::Stopped;
             break;
         }
-        std::size_t room = FBuffer.Capacity() - Padding - filled;
+        // A regular file is read up to the size it had when it was opened, never to the end
+        // of the buffer (rounded up to whole pages): what a server appends meanwhile would
+        // end in a torn line.
+        std::size_t room = (FFixedSize ? FExpectedSize : FBuffer.Capacity() - Padding) - filled;
         if (room == 0) {
             if (FFixedSize)
-                break; // the size the file had when it was opened
+                break;
             if (!FBuffer.Reserve(FBuffer.Capacity() * 2)) {
                 status = TStatus::OutOfMemory;
                 break;
@@ -131,12 +135,14 @@ void TFileText::Read(std::stop_token Stop)
         if (endOfFile != nullptr)
             size = static_cast<std::size_t>(static_cast<const char*>(endOfFile) - block);
         validator.Feed(reinterpret_cast<const unsigned char*>(block), size);
+        FUtf8ErrorSoFar.store(validator.FirstError(), std::memory_order_relaxed); // Publish releases it
         filled += size;
         if (endOfFile != nullptr)
             break;
         Publish(filled, false);
     }
     validator.Finish();
+    FUtf8ErrorSoFar.store(validator.FirstError(), std::memory_order_relaxed);
     ::close(FFd);
     FFd = -1;
     FFirstUtf8Error = validator.FirstError();

@@ -16,6 +16,7 @@
 // Reading and parsing overlap: one thread calls Read, which publishes how many bytes are
 // ready, and the parser follows behind with WaitBeyond. The buffer of a regular file is
 // sized once and never moves, so the parser may read the published bytes while more arrive.
+// A regular file of size 0 (as /proc and /sys report) is read like a pipe, to its end.
 // Each block is checked for the end-of-file byte (Ctrl-Z) and for UTF-8 while it is still
 // in the cache.
 //
@@ -62,6 +63,10 @@ public:
     TStatus Status() const { return FStatus; }
     int Error() const { return FError; }                     // errno of a failed open or read
     std::uint64_t FirstUtf8Error() const { return FFirstUtf8Error; } // offset from the file start
+    // The first bad UTF-8 sequence found so far (NoError while none), readable while reading
+    // goes on. It is published before the bytes that revealed it: once WaitBeyond has handed
+    // out Ready bytes, every bad sequence that starts more than 3 bytes before Ready is known.
+    std::uint64_t Utf8ErrorSoFar() const { return FUtf8ErrorSoFar.load(std::memory_order_relaxed); }
 
     char* Data() { return FBuffer.Data(); }
     const char* Data() const { return FBuffer.Data(); }
@@ -74,7 +79,7 @@ private:
 
     TPageBuffer FBuffer;
     int FFd = -1;
-    int FWakeFd = -1; // an eventfd that Cancel signals; only for files that are not regular
+    int FWakeFd = -1; // an eventfd that Cancel signals; only for files read like a pipe
     bool FFixedSize = false;
     std::size_t FExpectedSize = 0;
     // Bytes ready, with the top bit set once reading has ended: one atomic, so that a waiter
@@ -82,6 +87,7 @@ private:
     static constexpr std::uint64_t FinishedBit = std::uint64_t{1} << 63;
     std::atomic<std::uint64_t> FProgress{0};
     std::atomic<bool> FCancel{false};
+    std::atomic<std::uint64_t> FUtf8ErrorSoFar{TUtf8Validator::NoError};
     TStatus FStatus = TStatus::Reading;
     int FError = 0;
     std::uint64_t FFirstUtf8Error = TUtf8Validator::NoError;

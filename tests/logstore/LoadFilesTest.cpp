@@ -174,6 +174,27 @@ TEST(LoadFiles, AFifoIsReadUntilItsWriterCloses)
     EXPECT_EQ(FieldOf(log, 2, colUriStem), "/c.html");
 }
 
+// A server appends to today's log while it loads: what was appended after the file was
+// opened is not read, whatever room the buffer has.
+TEST(LoadFiles, ARegularFileIsReadUpToItsSizeAtOpen)
+{
+    const std::string atOpen = "#Fields: date cs-uri-stem\nd1 /a.html\nd2 /b.ht";
+    for (const std::size_t appended : {std::size_t{6}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(appended);
+        TTempFile file(atOpen);
+        TFileText text;
+        ASSERT_EQ(text.Open(file.Path()), TFileText::TStatus::Reading);
+        std::ofstream(file.Path(), std::ios::binary | std::ios::app) << "ml\nd3 /" << std::string(appended, 'x');
+        text.Read({});
+        const TFileText::TReady ready = text.WaitBeyond(0);
+        EXPECT_TRUE(ready.Finished);
+        EXPECT_EQ(text.Status(), TFileText::TStatus::Read);
+        ASSERT_EQ(ready.Bytes, atOpen.size());
+        EXPECT_EQ(std::string_view(text.Data(), ready.Bytes), atOpen);
+        EXPECT_EQ(text.ExpectedSize(), atOpen.size());
+    }
+}
+
 TEST(LoadFiles, EncodingIsUtf8OnlyWhenEveryByteReadIsUtf8)
 {
     struct TCase {
