@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "CrawlerFlags.h"
 
+#include "HelperThread.h"
 #include "logstore/Crawlers.h"
 
 #include <cstring>
+#include <exception>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -105,9 +106,20 @@ std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log, std::int32_t P
         return flags;
     }
     const std::int32_t middle = count / 2;
+    std::exception_ptr helperError;
     {
-        std::jthread secondHalf([&] { FlagRange(Log, middle, count, flags.data()); });
+        std::jthread secondHalf = TryStartHelperThread([&] {
+            try {
+                FlagRange(Log, middle, count, flags.data());
+            } catch (...) {
+                helperError = std::current_exception();
+            }
+        });
+        if (!secondHalf.joinable())
+            FlagRange(Log, middle, count, flags.data());
         FlagRange(Log, 0, middle, flags.data());
     } // joined before flags is handed back
+    if (helperError)
+        std::rethrow_exception(helperError);
     return flags;
 }

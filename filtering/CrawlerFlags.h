@@ -9,5 +9,6 @@
 // One byte per record of Log: 1 when IsSpider accepts its user agent. A log holds a few
 // thousand distinct user agents among millions of records, so each distinct one is tested
 // once and the answer looked up for the rest. Logs of ParallelThreshold records or more are
-// done in two halves on two threads.
+// done in two halves on two threads when a second thread can be had (TryStartHelperThread);
+// an error on the helper is thrown to the caller.
 std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log, std::int32_t ParallelThreshold);
