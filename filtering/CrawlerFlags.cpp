@@ -4,31 +4,14 @@
 #include "HelperThread.h"
 #include "logstore/Crawlers.h"
 
-#include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
+#include <xxhash.h>
+
+std::uint64_t UserAgentHash(std::string_view Agent) { return XXH3_64bits(Agent.data(), Agent.size()); }
 
 namespace {
-
-// User agents are long and few: hashing the length and four words of one is enough to tell
-// them apart in a table, and far cheaper than hashing every byte.
-std::uint64_t SampledHash(std::string_view Text)
-{
-    std::uint64_t hash = (Text.size() + 1) * 0x9E3779B97F4A7C15ULL;
-    if (Text.size() >= 16) {
-        const std::size_t at[4] = {0, Text.size() / 3, Text.size() * 2 / 3, Text.size() - 8};
-        for (const std::size_t offset : at) {
-            std::uint64_t word;
-            std::memcpy(&word, Text.data() + offset, 8);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        }
-    } else {
-        for (const char ch : Text)
-            hash = (hash ^ static_cast<unsigned char>(ch)) * 0x100000001B3ULL;
-    }
-    return hash ^ (hash >> 29);
-}
 
 // The crawler answer of each distinct user agent met so far: an open-addressing table that
 // grows by doubling, with the hash kept beside each entry so that most probes compare one
@@ -37,7 +20,7 @@ class TAgentTable {
 public:
     std::uint8_t FlagOf(std::string_view Agent)
     {
-        const std::uint64_t hash = SampledHash(Agent);
+        const std::uint64_t hash = UserAgentHash(Agent);
         std::size_t slot = static_cast<std::size_t>(hash) & (FSlots.size() - 1);
         for (;; slot = (slot + 1) & (FSlots.size() - 1)) {
             TSlot& entry = FSlots[slot];

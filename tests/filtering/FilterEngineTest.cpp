@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "filtering/CrawlerFlags.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
 #include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -215,6 +217,37 @@ TEST_F(FilterEngineTest, CrawlerFlagsOfManyDistinctUserAgents)
         text += (agent % 7 == 0 ? "Mozilla/5.0+(compatible;+Googlebot/" : "Mozilla/5.0+(Windows+NT+") +
                 std::to_string(agent) + ")\n";
         if (agent % 7 == 0)
+            crawlers.push_back(i);
+    }
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, text));
+    EXPECT_EQ(Shown(log, {false, true, false, ""}), crawlers);
+}
+
+// User agents of one length that agree at the start, the end, a third and two thirds of the
+// way, and differ elsewhere: what a crawler sends to make a sampling hash collide.
+std::string CollidingUserAgent(int Number, bool Crawler)
+{
+    std::string agent(920, 'a');
+    const std::string digits = std::to_string(10000000 + Number);
+    agent.replace(100, digits.size(), digits);
+    if (Crawler)
+        agent.replace(400, 9, "Googlebot");
+    return agent;
+}
+
+TEST_F(FilterEngineTest, UserAgentsThatDifferAnywhereHashApartAndGetTheirOwnFlags)
+{
+    std::set<std::uint64_t> hashes;
+    for (int i = 0; i < 1000; ++i)
+        hashes.insert(UserAgentHash(CollidingUserAgent(i, i % 3 == 0)));
+    EXPECT_EQ(hashes.size(), 1000u);
+
+    std::string text = "#Fields: cs(User-Agent)\n";
+    std::vector<std::int32_t> crawlers;
+    for (std::int32_t i = 0; i < 3000; ++i) {
+        text += CollidingUserAgent(i % 1500, i % 1500 % 3 == 0) + "\n";
+        if (i % 1500 % 3 == 0)
             crawlers.push_back(i);
     }
     TWebLog log;
