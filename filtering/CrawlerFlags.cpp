@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CrawlerFlags.h"
 
+#include "CrawlerMatcher.h"
 #include "HelperThread.h"
 #include "logstore/Crawlers.h"
 
@@ -18,6 +19,8 @@ namespace {
 // number, not a hundred bytes.
 class TAgentTable {
 public:
+    TAgentTable() : FMatcher(SpiderList != nullptr ? *SpiderList : TStrArray{}) {}
+
     std::uint8_t FlagOf(std::string_view Agent)
     {
         const std::uint64_t hash = UserAgentHash(Agent);
@@ -25,7 +28,7 @@ public:
         for (;; slot = (slot + 1) & (FSlots.size() - 1)) {
             TSlot& entry = FSlots[slot];
             if (!entry.Used) {
-                entry = {hash, Agent, static_cast<std::uint8_t>(IsSpider(Agent) ? 1 : 0), true};
+                entry = {hash, Agent, static_cast<std::uint8_t>(FMatcher.IsCrawler(Agent) ? 1 : 0), true};
                 const std::uint8_t flag = entry.Flag;
                 if (++FCount * 2 > FSlots.size())
                     Grow();
@@ -58,6 +61,7 @@ private:
         }
     }
 
+    TCrawlerMatcher FMatcher;
     std::vector<TSlot> FSlots = std::vector<TSlot>(1024);
     std::size_t FCount = 0;
 };
