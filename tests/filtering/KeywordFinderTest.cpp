@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "filtering/KeywordFinder.h"
+#include "text/CaseFold.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -63,6 +66,66 @@ TEST(KeywordFinder, EveryPositionAroundBlockEdges)
                 ASSERT_TRUE(Finds(keyword, text));
                 ASSERT_FALSE(Finds(keyword, text.substr(0, at + keywordLength - 1)));
             }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The byte rule, written the slow and obvious way.
+bool NaiveFinds(const std::string& Keyword, const std::string& Text)
+{
+    for (std::size_t at = 0; !Keyword.empty() && at + Keyword.size() <= Text.size(); ++at) {
+        std::size_t j = 0;
+        while (j < Keyword.size() && AsciiUpper(Text[at + j]) == Keyword[j])
+            ++j;
+        if (j == Keyword.size())
+            return true;
+    }
+    return false;
+}
+
+// Both searches of a finder: the usual one, and the linear one from the first candidate on.
+void ExpectBothSearches(const std::string& Keyword, const std::string& Text, bool Found)
+{
+    std::string buffer = Text + std::string(TKeywordFinder::ReadPastEnd, Keyword.empty() ? 'x' : Keyword[0]);
+    const std::string_view text(buffer.data(), Text.size());
+    TKeywordFinder finder(Keyword);
+    ASSERT_EQ(finder.FoundIn(text), Found) << Keyword << " in " << Text;
+    finder.SetWorkBudget(0, 0);
+    ASSERT_EQ(finder.FoundIn(text), Found) << Keyword << " in " << Text << ", linear";
+}
+
+TEST(KeywordFinder, BothSearchesAgreeWithTheByteRule)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"AAB", "aaaab"},   {"ABAB", "abaabab"}, {"ABAB", "abaaba"},   {"A", "xa"},
+        {"AA", "a"},        {"XY", "xxxxxxxy"},  {"\xC5", "\xE5\xC5"}, {"|A", "x|a"},
+        {"AYA", "aYaYa"},   {"@", "`"},           {"AB", "aAbB"},       {"BA", "aAbB"},
+    };
+    for (const auto& [keyword, text] : cases)
+        ExpectBothSearches(keyword, text, NaiveFinds(keyword, text));
+    // A long run of one byte, and a keyword that almost matches it everywhere.
+    const std::string run(5000, 'x');
+    ExpectBothSearches(std::string(300, 'X') + "YX", run, false);
+    ExpectBothSearches(std::string(300, 'X') + "YX", run + "y" + run, true);
+}
+
+// Random texts and keywords on small alphabets, where partial matches abound.
+TEST(KeywordFinder, RandomTextsOnSmallAlphabets)
+{
+    std::mt19937 random(12);
+    for (const std::string alphabet : {"ab", "aAb", "xy\xC5"}) {
+        for (int round = 0; round < 3000; ++round) {
+            std::string text;
+            for (auto n = random() % 40; n > 0; --n)
+                text += alphabet[random() % alphabet.size()];
+            std::string keyword;
+            for (auto n = 1 + random() % 6; n > 0; --n)
+                keyword += AsciiUpper(alphabet[random() % alphabet.size()]);
+            ExpectBothSearches(keyword, text, NaiveFinds(keyword, text));
         }
     }
 }
