@@ -78,7 +78,7 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
         }
     };
 
-    TRecordTest test(Settings, search, crawlerFlags);
+    TRecordTest test(Settings, search, crawlerFlags, Log.Encoding());
     const auto reportWhenDue = [&](std::int32_t I) {
         if (I == points.NextAt())
             report(I);
@@ -101,7 +101,7 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
         std::jthread worker = TryStartHelperThread([&] {
             try {
                 secondHalf.SetCapacity(count - middle);
-                TRecordTest workerTest(Settings, search, crawlerFlags);
+                TRecordTest workerTest(Settings, search, crawlerFlags, Log.Encoding());
                 constexpr std::int32_t publishEvery = 1 << 14;
                 Walk(Log, workerTest, middle, count, secondHalf, [&](std::int32_t I) {
                     if ((I - middle) % publishEvery != publishEvery - 1)

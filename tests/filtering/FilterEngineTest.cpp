@@ -106,6 +106,30 @@ TEST_F(FilterEngineTest, ChineseKeywordInAGb18030Log)
     EXPECT_EQ(Shown(log, {false, false, false, "\xF6\xD0"}), (std::vector<std::int32_t>{1}));
 }
 
+// Characters whose trail bytes are ASCII letters (長 E9 4C, 閘 E9 6C, 說 D5 66) are matched
+// whole; letters of their own still ignore case.
+TEST_F(FilterEngineTest, Gb18030FreeTextMatchesCharacters)
+{
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(std::string(PELORIN_TEST_DATA) + "/repro/gb18030-trail-letters.log"));
+    ASSERT_EQ(log.Encoding(), TTextEncoding::Gb18030);
+    const std::pair<std::string, std::vector<std::int32_t>> cases[] = {
+        {"\xE9\x4C", {0}},     // 長
+        {"\xE9\x6C", {1}},     // 閘
+        {"\xD5\x66", {2}},     // 說
+        {"\xD5\x46", {}},      // 誇
+        {"f", {}},              // the trail byte of 說
+        {"l.htm", {}},          // the trail bytes of 長 and 閘
+        {".HTM", {0, 1, 2}},
+        {"|/\xE9\x6C.HtM|", {1}},
+        {"L.htm|", {}},
+    };
+    for (const auto& [keyword, shown] : cases) {
+        SCOPED_TRACE(testing::PrintToString(keyword));
+        EXPECT_EQ(Shown(log, {false, false, false, keyword}), shown);
+    }
+}
+
 TEST_F(FilterEngineTest, StatusDateOrTimeOfAnUndeclaredColumnShowsEverything)
 {
     TWebLog log;
