@@ -70,8 +70,8 @@ public:
     // Whether a character starts at At; At must not go down between calls.
     bool IsBoundary(std::size_t At)
     {
-        while (FBoundary < At)
-            FBoundary += LengthAt(FBoundary);
+        while (FBoundary < At) // ASCII bytes, most of a field, are characters of their own
+            FBoundary += FText[FBoundary] < 0x80 ? 1 : LengthAt(FBoundary);
         return FBoundary == At;
     }
 
