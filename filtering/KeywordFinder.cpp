@@ -111,7 +111,8 @@ TKeywordFinder::TKeywordFinder(std::string_view UpperKeyword, TTextEncoding Enco
             const std::size_t length = Gb18030CharLength(keyword, at, FKeyword.size());
             for (std::size_t i = at; i < at + length; ++i)
                 FFold[i] = length == 1 && IsAsciiLetter(keyword[i]) ? 1 : 0;
-            FCharLength.push_back(static_cast<std::uint8_t>(length));
+            if (length > 1 || keyword[at] >= 0x80)
+                FWideChars.emplace_back(at, length);
             FTokens.push_back(CharToken(keyword + at, length));
             at += length;
         }
@@ -140,13 +141,12 @@ bool TKeywordFinder::CharactersMatch(const TCharCursor& Cursor, std::size_t At, 
 {
     if (!Matches(Cursor.Bytes(), At, Work))
         return false;
-    std::size_t at = At;
-    for (const std::uint8_t length : FCharLength) {
-        if (Cursor.LengthAt(at) != length)
+    // An ASCII character of the keyword met an ASCII byte of the text, a character of its own
+    // at a boundary: only the others need their lengths compared.
+    for (const auto& [offset, length] : FWideChars)
+        if (Cursor.LengthAt(At + offset) != length)
             return false;
-        at += length;
-    }
-    Work += FCharLength.size();
+    Work += FWideChars.size();
     return true;
 }
 

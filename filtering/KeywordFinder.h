@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Finds a free-text keyword in record fields. ASCII letters are compared without regard to
@@ -60,7 +61,8 @@ private:
     std::string FKeyword;
     bool FCharacters;                      // GB18030: the search works on characters
     std::vector<std::uint8_t> FFold;       // per keyword byte: compared without case
-    std::vector<std::uint8_t> FCharLength; // GB18030: the lengths of the keyword's characters
+    // GB18030: the offsets and lengths of the keyword's characters that are not ASCII
+    std::vector<std::pair<std::size_t, std::size_t>> FWideChars;
     std::vector<std::uint64_t> FTokens;    // the keyword as the linear search reads it
     std::vector<std::size_t> FFailure;     // Knuth-Morris-Pratt: longest proper border of each prefix
     mutable std::vector<char> FFolded;     // UTF-8: the text with its letters folded, for memmem
