@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ enum TExitCode { ExitOk = 0, ExitLoadFailed = 1, ExitUsage = 2 };
 
 void Fail(const std::string& Message) { std::fprintf(stderr, "pelorin-query: %s\n", Message.c_str()); }
 
-int Run(const TQueryOptions& Options)
+int Query(const TQueryOptions& Options)
 {
     try {
         WebLog->LoadFromFile(Options.File);
@@ -68,6 +70,20 @@ int Run(const TQueryOptions& Options)
         return ExitLoadFailed;
     }
     return ExitOk;
+}
+
+// Memory can run out anywhere in a run, in the load, the filter or the output; so can any
+// other error with a message for the user.
+int Run(const TQueryOptions& Options)
+{
+    try {
+        return Query(Options);
+    } catch (const std::bad_alloc&) {
+        Fail("内存不足，无法完成这项操作。");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    return ExitLoadFailed;
 }
 
 } // namespace

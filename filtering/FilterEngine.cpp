@@ -2,11 +2,11 @@
 #include "FilterEngine.h"
 
 #include "CrawlerFlags.h"
+#include "HelperThread.h"
 
 #include <atomic>
 #include <exception>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -78,7 +78,7 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
         }
     };
 
-    TRecordTest test(Settings, search, crawlerFlags);
+    TRecordTest test(Settings, search, crawlerFlags, Log.Encoding());
     const auto reportWhenDue = [&](std::int32_t I) {
         if (I == points.NextAt())
             report(I);
@@ -93,15 +93,15 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
     // first half, then reports the second half's progress points as the worker passes them.
     const std::int32_t middle = count / 2;
     TIntegerList secondHalf;
-    secondHalf.SetCapacity(count - middle);
     constexpr std::int64_t workerEnded = std::numeric_limits<std::int64_t>::max();
     std::atomic<std::int64_t> workerDone{middle - 1};
     std::atomic<bool> stopWorker{false};
     std::exception_ptr workerError;
     {
-        std::jthread worker([&] {
+        std::jthread worker = TryStartHelperThread([&] {
             try {
-                TRecordTest workerTest(Settings, search, crawlerFlags);
+                secondHalf.SetCapacity(count - middle);
+                TRecordTest workerTest(Settings, search, crawlerFlags, Log.Encoding());
                 constexpr std::int32_t publishEvery = 1 << 14;
                 Walk(Log, workerTest, middle, count, secondHalf, [&](std::int32_t I) {
                     if ((I - middle) % publishEvery != publishEvery - 1)
@@ -116,6 +116,10 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
             workerDone.store(workerEnded, std::memory_order_release);
             workerDone.notify_one();
         });
+        if (!worker.joinable()) { // no thread to be had: this one walks it all
+            Walk(Log, test, 0, count, Indices, reportWhenDue);
+            return search;
+        }
         try {
             Walk(Log, test, 0, middle, Indices, reportWhenDue);
             std::int64_t done = workerDone.load(std::memory_order_acquire);

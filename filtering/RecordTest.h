@@ -24,8 +24,9 @@ struct TFilterSettings {
 class TRecordTest {
 public:
     // CrawlerFlags (one byte per record, ComputeCrawlerFlags) is read only when a crawler
-    // filter is on.
-    TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search, const std::uint8_t* CrawlerFlags);
+    // filter is on. Encoding is the log's: in GB18030 free text is matched by characters.
+    TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search, const std::uint8_t* CrawlerFlags,
+                TTextEncoding Encoding);
 
     bool Passes(const TLogRecord& Record, std::int32_t Index);
     // Starts fetching the text that Passes will read of a record a little ahead: records
