@@ -224,25 +224,22 @@ TfrmMain::TLoadResult TfrmMain::LoadInBackground(const QString& FileName)
     std::future<void> ended = run->Ended.get_future();
     QEventLoop waiting;
     run->Waiting = &waiting;
+    auto load = [run, path = QFile::encodeName(FileName).toStdString(), stop = FLoadStop.get_token()] {
+        try {
+            run->Loaded = WebLog->LoadFromFile(path, stop);
+        } catch (...) {
+            run->Failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> hold(run->Lock);
+        run->Ended.set_value();
+        if (run->Waiting != nullptr)
+            QMetaObject::invokeMethod(run->Waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    };
     std::thread worker;
     try {
-        worker = FStartThread([run, path = QFile::encodeName(FileName).toStdString(), stop = FLoadStop.get_token()] {
-            try {
-                run->Loaded = WebLog->LoadFromFile(path, stop);
-            } catch (...) {
-                run->Failure = std::current_exception();
-            }
-            const std::lock_guard<std::mutex> hold(run->Lock);
-            run->Ended.set_value();
-            if (run->Waiting != nullptr)
-                QMetaObject::invokeMethod(run->Waiting, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error& error) {
-        // Nothing was read: the window goes on with an empty store and says why.
-        WebLog->Clear();
-        const QString text = QStringLiteral("无法开始载入日志文件: 系统不能再开启线程 (%1)")
-                                 .arg(QString::fromLocal8Bit(error.what()));
-        return {false, false, std::make_exception_ptr(std::runtime_error(text.toStdString()))};
+        worker = FStartThread(load);
+    } catch (const std::system_error&) {
+        load(); // no thread to be had: the log is read here, with the window standing still
     }
     FQuitLoadWait = [&waiting] { waiting.quit(); };
     if (!FClosing && ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
@@ -260,7 +257,8 @@ TfrmMain::TLoadResult TfrmMain::LoadInBackground(const QString& FileName)
         FAbandonLoad();
         return {false, true, nullptr};
     }
-    worker.join();
+    if (worker.joinable())
+        worker.join();
     return {run->Loaded, FLoadStop.stop_requested(), run->Failure};
 }
 

@@ -180,8 +180,9 @@ private slots:
         }
     }
 
-    // A load whose thread cannot start says so and leaves the window as usable as before.
-    void AFailedThreadStartLeavesTheWindowUsable()
+    // A load whose thread cannot start is read on the window's own thread, and the window
+    // stays usable.
+    void AFailedThreadStartLoadsOnTheWindowThread()
     {
         Open(FileWith(Records));
         int starts = 0;
@@ -191,11 +192,12 @@ private slots:
             return std::thread(std::move(Work));
         });
         const QString message = MessageOf([&] { Open(FileWith(Records, "second.log")); });
-        QVERIFY2(message.startsWith(QStringLiteral("无法开始载入日志文件")), qPrintable(message));
+        QVERIFY2(message.isEmpty(), qPrintable(message));
         QVERIFY(!Window().Busy());
         QVERIFY(!Child<QWidget>(Window(), "pnlLoading")->isVisible());
         QVERIFY(!Child<QTimer>(Window(), "Timer1")->isActive());
-        QCOMPARE(Rows().rowCount(), 0);
+        QCOMPARE(Rows().rowCount(), 5);
+        QCOMPARE(Window().windowTitle(), QStringLiteral("second.log - Pelorin Varnesk"));
         Open(FileWith(Records, "third.log"));
         QCOMPARE(starts, 2);
         QCOMPARE(Rows().rowCount(), 5);
