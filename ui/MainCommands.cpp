@@ -25,6 +25,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -223,7 +224,16 @@ void TfrmMain::ApplyFilter()
     settings.HideImage = chkHideImage->isChecked();
     settings.OnlySpider = chkOnlySpider->isChecked();
     settings.HideSpider = chkHideSpider->isChecked();
-    settings.SearchText = EncodeLogText(edtKeyword->text(), WebLog->Encoding());
+    TEncodedText keyword = EncodeLogText(edtKeyword->text(), WebLog->Encoding());
+    if (keyword.Error != TEncodeError::eeNone) {
+        // No record can hold a character the log's encoding has no bytes for: say so rather
+        // than search for whatever a lossy conversion would make of it.
+        SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
+        throw std::runtime_error(keyword.Error == TEncodeError::eeNoConverter
+                                     ? "这个系统没有 GB18030 转换器，无法在这个日志中搜索。"
+                                     : "搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
+    }
+    settings.SearchText = std::move(keyword.Bytes);
 
     FBusy = TBusy::Filtering; // from here on, commands that arrive wait for the walk
     try {
