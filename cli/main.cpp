@@ -14,6 +14,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,12 +40,21 @@ int Query(const TQueryOptions& Options)
     settings.HideImage = Options.HideImage;
     settings.OnlySpider = Options.OnlySpider;
     settings.HideSpider = Options.HideSpider;
-    const auto keyword = KeywordInLogEncoding(Options.Keyword, WebLog->Encoding());
-    if (!keyword) {
+    TEncodedText keyword = KeywordInLogEncoding(Options.Keyword, WebLog->Encoding());
+    switch (keyword.Error) {
+    case TEncodeError::eeNone:
+        break;
+    case TEncodeError::eeNotUtf8:
         Fail("the keyword is not valid UTF-8 and cannot be searched in a GB18030 log");
         return ExitUsage;
+    case TEncodeError::eeNotInEncoding:
+        Fail("the keyword cannot be written in the log's encoding");
+        return ExitUsage;
+    case TEncodeError::eeNoConverter:
+        Fail("this system has no GB18030 converter to search a GB18030 log");
+        return ExitLoadFailed;
     }
-    settings.SearchText = *keyword;
+    settings.SearchText = std::move(keyword.Bytes);
     TIntegerList shown;
     TFilterEngine().Run(*WebLog, settings, shown);
 

@@ -60,6 +60,12 @@ public:
     const std::string& FileName() const { return FFileName; }
     std::uint8_t Format() const { return FFormat; }
     const std::vector<std::int32_t>& FieldMap() const { return FFieldMap; }
+    // The text the records view, without its padding (empty when nothing is loaded): for
+    // checks of the views.
+    std::string_view Text() const
+    {
+        return FText ? std::string_view(FText->Data(), FText->WaitBeyond(0).Bytes) : std::string_view();
+    }
     // errno of the last load's failed open or read, 0 when the file was read to its end.
     int FileError() const { return FFileError; }
     // Changes with every Clear: what was worked out from the records (crawler flags) is

@@ -122,6 +122,8 @@ void TLogListView::keyboardSearch(const QString& Search)
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     const int from = continues && current >= 0 ? current : current + 1;
     const std::string prefix = FEncode ? FEncode(FTyped) : FTyped.toStdString();
+    if (prefix.empty())
+        return; // typed text the log's encoding cannot hold starts no cell
     const int column = horizontalHeader()->sortIndicatorSection();
     const int row = FModel->FindRowStartingWith(column, prefix, from);
     if (row < 0)

@@ -30,6 +30,7 @@
 #include <future>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -322,7 +323,16 @@ void TfrmMain::ApplyFilter()
     settings.HideImage = chkHideImage->isChecked();
     settings.OnlySpider = chkOnlySpider->isChecked();
     settings.HideSpider = chkHideSpider->isChecked();
-    settings.SearchText = SearchBytes();
+    TEncodedText keyword = SearchBytes();
+    if (keyword.Error != TEncodeError::eeNone) {
+        // No record can hold a character the log's encoding has no bytes for: say so rather
+        // than search for whatever a lossy conversion would make of it.
+        SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
+        throw std::runtime_error(keyword.Error == TEncodeError::eeNoConverter
+                                     ? "这个系统没有 GB18030 转换器，无法在这个日志中搜索。"
+                                     : "搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
+    }
+    settings.SearchText = std::move(keyword.Bytes);
     {
         const TBusyScope busy(*this, TBusy::Filtering); // commands that arrive wait for the walk
         QCoreApplication::processEvents();
@@ -346,11 +356,11 @@ void TfrmMain::ShowDeclaredColumns()
         lstLog->setColumnHidden(column + 1, !WebLog->HasField(column));
 }
 
-std::string TfrmMain::SearchBytes() const
+TEncodedText TfrmMain::SearchBytes() const
 {
     const QString typed = edtKeyword->text();
     if (FKeywordBytes && FKeywordBytes->Text == typed && FKeywordBytes->Encoding == WebLog->Encoding())
-        return FKeywordBytes->Bytes;
+        return {FKeywordBytes->Bytes, TEncodeError::eeNone};
     return EncodeLogText(typed, WebLog->Encoding());
 }
 

@@ -129,7 +129,7 @@ void TfrmMain::CreateControls()
     lstLog->setItemDelegate(FDelegate);
     lstLog->SetTypeAheadEncoder([this](const QString& Text) {
         const bool known = WebLog != nullptr && FBusy != TBusy::Loading;
-        return EncodeLogText(Text, known ? WebLog->Encoding() : TTextEncoding::Utf8);
+        return EncodeLogText(Text, known ? WebLog->Encoding() : TTextEncoding::Utf8).Bytes;
     });
     connect(lstLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& Selected, const QItemSelection& Deselected) {

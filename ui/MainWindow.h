@@ -5,6 +5,7 @@
 #include "filtering/FilterEngine.h"
 #include "filtering/MyList.h"
 #include "logstore/LogRecord.h"
+#include "text/Gb18030Converter.h"
 
 #include <QMainWindow>
 
@@ -147,7 +148,7 @@ private:
     QString FieldText(std::string_view Bytes) const;
     // The bytes the search runs on: those of a filter-by value while the box still shows
     // it, else the box's text in the log's encoding.
-    std::string SearchBytes() const;
+    TEncodedText SearchBytes() const;
     std::int32_t CurrentRecordIndex() const;
     void SelectRecord(std::int32_t Record, int Column);
     void ShowDeclaredColumns();

@@ -307,6 +307,26 @@ private slots:
         }
     }
 
+    void AGb18030CellShowsACutCharacterAtItsEndAsReplacement()
+    {
+        Open(QStringLiteral(PELORIN_TEST_DATA "/gb18030/cut-character.log"));
+        QCOMPARE(Column(5), (QStringList{QStringLiteral("a\uFFFD"), QStringLiteral("x=\uFFFD0\uFFFD")}));
+        QCOMPARE(Column(4), (QStringList{QStringLiteral("/国际.html"), QStringLiteral("/\uFE10.html")}));
+    }
+
+    // The box is encoded with the table the cells are decoded with: what is shown can be found,
+    // and what the log's encoding cannot hold is refused with a message, not searched as something else.
+    void TypedTextIsEncodedWithTheTableCellsAreShownWith()
+    {
+        Open(QStringLiteral(PELORIN_TEST_DATA "/gb18030/cut-character.log"));
+        Search(QStringLiteral("\uFE10")); // A6 D9 in this log
+        QCOMPARE(Column(4), QStringList{QStringLiteral("/\uFE10.html")});
+        const QString message = MessageOf([&] { Search(QStringLiteral("\uE78D")); });
+        QVERIFY2(message.contains(QStringLiteral("无法表示")), qPrintable(message));
+        QCOMPARE(Rows().rowCount(), 0);
+        QCOMPARE(Window().StatusPanelText(2), QStringLiteral("显示条数: 0"));
+    }
+
     void DroppingAFileOpensIt()
     {
         auto* data = new QMimeData;
