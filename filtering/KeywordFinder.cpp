@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "KeywordFinder.h"
 
-#include "Gb18030Cut.h"
+#include "text/Gb18030Cut.h"
 #include "text/CaseFold.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SmartSearch.h"
 
-#include "Gb18030Cut.h"
+#include "text/Gb18030Cut.h"
 #include "logstore/Crawlers.h"
 #include "text/CaseFold.h"
 #include "text/IntegerText.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Gb18030Converter.h"
 
+#include "Gb18030Cut.h"
 #include "TextEncoding.h"
 
 #include <cstring>
@@ -51,20 +52,8 @@ TIconv& FromGb18030()
     return converter;
 }
 
-bool IsLead(unsigned char Byte) { return Byte >= 0x81 && Byte <= 0xFE; }
-bool IsDigit(unsigned char Byte) { return Byte >= 0x30 && Byte <= 0x39; }
 
 } // namespace
-
-std::size_t Gb18030CharLength(const unsigned char* Bytes, std::size_t Size)
-{
-    if (!IsLead(Bytes[0]) || Size < 2)
-        return 1;
-    const unsigned char second = Bytes[1];
-    if (IsDigit(second))
-        return Size >= 4 && IsLead(Bytes[2]) && IsDigit(Bytes[3]) ? 4 : 1;
-    return (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE) ? 2 : 1;
-}
 
 TEncodedText Utf8ToGb18030(std::string_view Utf8Text)
 {
@@ -102,7 +91,7 @@ std::string Gb18030ToUtf8(std::string_view Bytes)
         // as U+FFFD, and the next character starts after it. Without a converter only ASCII,
         // the same in both encodings, comes through.
         const auto* at = reinterpret_cast<const unsigned char*>(in);
-        const std::size_t length = Gb18030CharLength(at, inLeft);
+        const std::size_t length = Gb18030CharLength(at, 0, inLeft);
         if (*at < 0x80) {
             *outPos++ = *in;
             --outLeft;

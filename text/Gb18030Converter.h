@@ -28,7 +28,3 @@ TEncodedText Utf8ToGb18030(std::string_view Utf8Text);
 // does not convert, or is cut off at the end, becomes one U+FFFD.
 std::string Gb18030ToUtf8(std::string_view Bytes);
 
-// Length of the GB18030 character that starts at Bytes[0] (Size > 0): four bytes for a lead byte
-// 81-FE followed by 30-39, 81-FE, 30-39; two for a lead byte followed by 40-7E or 80-FE; one
-// otherwise (ASCII, 80, FF, or a lead byte that is cut off or has no valid trail).
-std::size_t Gb18030CharLength(const unsigned char* Bytes, std::size_t Size);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filtering/Gb18030Cut.h"
+#include "text/Gb18030Cut.h"
 #include "filtering/KeywordFinder.h"
 #include "filtering/SmartSearch.h"
 #include "text/CaseFold.h"

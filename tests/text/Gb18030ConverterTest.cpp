@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one GB18030 conversion of the project, both ways, with glibc's table.
 #include "text/Gb18030Converter.h"
+#include "text/Gb18030Cut.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(Gb18030ConverterTest, CharacterLengthFollowsTheLeadAndTrailRanges)
         {"\x81\x30"sv, 1},   {"\x81\x30\x81"sv, 1}, {"\x81\x30\x81\x30"sv, 4}, {"\x81\x30\x7F\x30"sv, 1},
     };
     for (const auto& [bytes, length] : cases)
-        EXPECT_EQ(Gb18030CharLength(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), length)
+        EXPECT_EQ(Gb18030CharLength(reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size()), length)
             << testing::PrintToString(std::string(bytes));
 }
 
