@@ -5,6 +5,7 @@
 #include "LogListView.h"
 #include "LogText.h"
 #include "MainWindow.h"
+#include "StatsPanel.h"
 #include "logstore/LogUnit.h"
 
 #include <QApplication>
@@ -143,6 +144,7 @@ void TfrmMain::OpenFile(const QString& FileName)
 bool TfrmMain::LoadInBackground(const QString& FileName)
 {
     FCurrentRecord = nullptr; // its record is about to be freed
+    FStatsPanel->Cancel();
     FBusy = TBusy::Loading;
     FLoadStop = std::stop_source();
     bool loaded = false;
@@ -171,6 +173,7 @@ void TfrmMain::mCloseClick()
         return;
     }
     SetRowCount(0);
+    FStatsPanel->Refresh();
     SetStatusPanelText(PanelFileName, QStringLiteral("文件名: "));
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
@@ -208,10 +211,12 @@ void TfrmMain::ApplyFilter()
     if (FPending == TPending::Filter)
         FPending = TPending::None; // this run reads the boxes as they are now
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: ") + QString::number(WebLog->Count()));
+    FStatsPanel->Cancel(); // it reads the list about to be rebuilt
     SetRowCount(0);
     FIndexList->Clear();
     if (WebLog->Count() == 0) {
         SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
+        FStatsPanel->Refresh();
         return;
     }
     // Columns the log did not declare are hidden; nothing ever widens them again.
@@ -240,6 +245,7 @@ void TfrmMain::ApplyFilter()
     FBusy = TBusy::Idle;
     SetRowCount(FIndexList->Count());
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: ") + QString::number(FModel->rowCount()));
+    FStatsPanel->Refresh();
     RunPending();
 }
 

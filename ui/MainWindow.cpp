@@ -7,6 +7,7 @@
 #include "LogCellDelegate.h"
 #include "LogListView.h"
 #include "LogText.h"
+#include "StatsPanel.h"
 #include "WindowFont.h"
 #include "logstore/LogUnit.h"
 
@@ -79,9 +80,11 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
 TfrmMain::~TfrmMain()
 {
     // The list keeps its settings; nothing here touches the store, which may be gone.
+    FStatsPanel->Cancel(); // its worker reads the list freed below
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
                        QStringLiteral("Pelorin"));
     lstLog->SaveSettings(settings);
+    SaveStatsPanel(settings);
     FormDestroy();
 }
 
@@ -151,6 +154,7 @@ void TfrmMain::CreateControls()
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
                        QStringLiteral("Pelorin"));
     lstLog->RestoreSettings(settings);
+    CreateStatsPanel(settings);
 
     const int menuHeight = menuBar()->sizeHint().height();
     resize(ClientWidth, ClientHeight + menuHeight);
@@ -311,6 +315,8 @@ void TfrmMain::PlaceControls()
     Panel1->setGeometry(0, 0, width, ToolBarHeight);
     GroupBox1->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
     ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
+    if (btnStats != nullptr)
+        btnStats->setGeometry(width - ProgressBarRightGap + 44, 8, 60, 25);
     lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - StatusBarHeight));
     StatusBar1->setGeometry(0, height - StatusBarHeight, width, StatusBarHeight);
 }
@@ -336,6 +342,8 @@ void TfrmMain::showEvent(QShowEvent* Event)
 
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == FClient && Event->type() == QEvent::Resize)
+        PlaceControls();
     if (Watched == edtKeyword && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -22,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class QMovie;
 class QProgressBar;
+class QSettings;
 class QPushButton;
 class QStatusBar;
 class QStyleOptionViewItem;
@@ -29,6 +30,7 @@ class QTimer;
 class QToolButton;
 class TLogCellDelegate;
 class TLogListView;
+class TStatsPanel;
 
 // The main window: tool bar, quick filters and smart search, the virtual log list, the
 // loading panel, the status bar and the menus. It owns FIndexList, the record indices that
@@ -114,6 +116,8 @@ private:
     void CreateLoadingPanel(QWidget* Client);
     void CreateStatusBar(QWidget* Client);
     void CreateMenus();
+    void CreateStatsPanel(QSettings& Settings);
+    void SaveStatsPanel(QSettings& Settings) const;
     void PlaceControls();
     const TLogRecord* RecordOfRow(int Row) const;
 
@@ -171,4 +175,6 @@ private:
     QAction* mFilter_IP = nullptr;
     QAction* mFilter_UserAgent = nullptr;
     QAction* mFilter_status = nullptr;
+    TStatsPanel* FStatsPanel = nullptr;
+    QToolButton* btnStats = nullptr;
 };
