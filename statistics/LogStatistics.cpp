@@ -31,7 +31,10 @@ constexpr std::int64_t MostBars = 300;
 
 std::int64_t FloorDiv(std::int64_t Value, std::int64_t By) { return Value / By - (Value % By < 0 ? 1 : 0); }
 
-double ShareOf(std::int64_t Hits, std::int64_t Of) { return Of == 0 ? 0.0 : static_cast<double>(Hits) / static_cast<double>(Of); }
+double ShareOf(std::int64_t Hits, std::int64_t Of)
+{
+    return Of == 0 ? 0.0 : static_cast<double>(Hits) / static_cast<double>(Of);
+}
 
 // Milliseconds at the nearest ranks ceil(p * n / 100) of the counted time-taken values.
 TTimeTakenFigures TimeTakenFigures(TStatsAccumulator& Counts)
@@ -166,7 +169,8 @@ TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log)
         std::vector<TStatusCount> codes;
         for (std::size_t code = 0; code < Counts.StatusHits.size(); ++code)
             if (Counts.StatusHits[code] != 0)
-                codes.push_back({std::to_string(code), Counts.StatusHits[code], ShareOf(Counts.StatusHits[code], shown)});
+                codes.push_back(
+                    {std::to_string(code), Counts.StatusHits[code], ShareOf(Counts.StatusHits[code], shown)});
         stats.StatusCodes = std::move(codes);
     }
 

@@ -20,7 +20,14 @@
 
 // Status classes of the bars and the shares: 2xx, 3xx, 4xx, 5xx, and the rest (1xx, codes
 // that are no number, records whose status is not logged).
-enum TStatusClass : std::uint8_t { scSuccess = 0, scRedirect, scClientError, scServerError, scOther, StatusClassCount };
+enum TStatusClass : std::uint8_t {
+    scSuccess = 0,
+    scRedirect,
+    scClientError,
+    scServerError,
+    scOther,
+    StatusClassCount
+};
 
 enum TBucketSize : std::uint8_t { bsMinute, bsTenMinutes, bsHour, bsDay };
 std::int64_t BucketSeconds(TBucketSize Size);

@@ -9,10 +9,11 @@
 #include <vector>
 
 // The tables the statistics count distinct values in: open addressing with linear probing,
-// at most half full, grown by doubling. A key is known by its 128-bit XXH3 hash alone: the
-// text it was first seen in lies anywhere in a log of gigabytes, and comparing it would cost
-// a cache miss per record and table, while two of a billion keys share a 128-bit hash with
-// a chance of about 10^-21. The view of the first text is kept to name the value.
+// grown by doubling when three quarters full (the hash set: half). A key is known by its
+// 128-bit XXH3 hash alone: the text it was first seen in lies anywhere in a log of
+// gigabytes, and comparing it would cost a cache miss per record and table, while two of a
+// billion keys share a 128-bit hash with a chance of about 10^-21. The view of the first
+// text is kept to name the value.
 
 struct TTextHash {
     std::uint64_t Low = 0; // 0: a free slot (HashText never gives it)
@@ -48,7 +49,7 @@ public:
         for (std::size_t slot = Hash.Low & (FSlots.size() - 1);; slot = (slot + 1) & (FSlots.size() - 1)) {
             TSlot& entry = FSlots[slot];
             if (entry.Hash.Low == 0) {
-                if ((FCount + 1) * 2 > FSlots.size()) {
+                if ((FCount + 1) * 4 > FSlots.size() * 3) {
                     Grow();
                     return FindOrAdd(Key, Hash, Fresh);
                 }

@@ -122,7 +122,8 @@ void ShowStatusClasses(QChartView* View, const std::optional<std::vector<TStatus
     for (int statusClass = 0; statusClass < 4; ++statusClass) {
         if (hits[statusClass] == 0)
             continue;
-        QPieSlice* slice = series->append(QLatin1String(ClassNames[statusClass]), static_cast<qreal>(hits[statusClass]));
+        QPieSlice* slice =
+            series->append(QLatin1String(ClassNames[statusClass]), static_cast<qreal>(hits[statusClass]));
         slice->setColor(ClassColours[statusClass]);
         slice->setLabelFont(chart->font());
     }

@@ -248,7 +248,8 @@ void TStatsPanel::ShowFigures(const TLogStatistics& Stats, TTextEncoding Encodin
     QStringList leftOut;
     for (const TLeftOutFigure& left : Stats.LeftOut)
         leftOut << QStringLiteral("%1 (%2)").arg(FigureCaption(left.Figure), QString::fromStdString(left.Columns));
-    FLeftOut->setText(leftOut.isEmpty() ? QString() : QStringLiteral("日志未记录的列，不统计: ") + leftOut.join(QStringLiteral(", ")));
+    FLeftOut->setText(leftOut.isEmpty() ? QString()
+                                        : QStringLiteral("日志未记录的列，不统计: ") + leftOut.join(QStringLiteral(", ")));
 
     ShowRequestsOverTime(FRequests, Stats.RequestsOverTime);
     ShowStatusClasses(FClasses, Stats.StatusCodes);
