@@ -152,6 +152,7 @@ void TStatsPanel::showEvent(QShowEvent* Event)
 
 void TStatsPanel::Cancel()
 {
+    ++FRun; // a result already queued is of a list about to change: dropped
     if (FWorker.joinable()) {
         FWorker.request_stop();
         FWorker.join();
