@@ -50,8 +50,10 @@ void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTim
 {
     QChart* chart = View->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis); // gives the axis back to us, so it is ours to delete
+        delete axis;
+    }
     if (!Requests) {
         chart->setTitle(QStringLiteral("请求数（未记录日期和时间）"));
         return;
