@@ -2,14 +2,15 @@
 #include "QueryOptions.h"
 
 const char* const QueryUsage =
-    "usage: pelorin-query [--count] [--declared] [--hide-image] [--only-spider] [--hide-spider]\n"
-    "                     [--keyword TEXT] FILE\n"
+    "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
+    "                     [--hide-spider] [--keyword TEXT] FILE\n"
     "\n"
     "Loads an IIS W3C log and prints the records it shows, one per line, tab-separated:\n"
     "the record number, its kind and the fourteen columns.\n"
     "\n"
     "  --count         print only the number of records and of those shown (total N, shown M)\n"
     "  --declared      print only the names of the columns the log declares\n"
+    "  --stats         print only the statistics of the records shown, as one JSON object\n"
     "  --hide-image    leave out images, scripts and style sheets\n"
     "  --only-spider   show only search-engine crawlers\n"
     "  --hide-spider   leave out search-engine crawlers\n"
@@ -32,6 +33,8 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.Count = true;
         } else if (arg == "--declared") {
             options.Declared = true;
+        } else if (arg == "--stats") {
+            options.Stats = true;
         } else if (arg == "--hide-image") {
             options.HideImage = true;
         } else if (arg == "--only-spider") {

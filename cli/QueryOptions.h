@@ -9,6 +9,7 @@
 struct TQueryOptions {
     bool Count = false;
     bool Declared = false;
+    bool Stats = false;
     bool Help = false;
     bool HideImage = false;
     bool OnlySpider = false;

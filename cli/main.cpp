@@ -2,10 +2,13 @@
 // pelorin-query: the command-line face of the log store, for scripts and for checking the
 // loader against logs from elsewhere.
 #include "KeywordEncoding.h"
+#include "LogTextUtf8.h"
 #include "QueryOptions.h"
 #include "RecordWriter.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
+#include "statistics/LogStatistics.h"
+#include "statistics/StatsJson.h"
 #include "text/ModulePath.h"
 
 #include <cerrno>
@@ -68,7 +71,12 @@ int Query(const TQueryOptions& Options)
             if (WebLog->HasField(column))
                 out.WriteLine(FieldNames[static_cast<std::size_t>(column)]);
     }
-    if (!Options.Count && !Options.Declared) {
+    if (Options.Stats) {
+        const std::optional<TLogStatistics> stats = ComputeLogStatistics(*WebLog, shown);
+        const TTextEncoding encoding = WebLog->Encoding();
+        out.WriteLine(StatisticsJson(*stats, [&](std::string_view Text) { return LogTextToUtf8(Text, encoding); }));
+    }
+    if (!Options.Count && !Options.Declared && !Options.Stats) {
         out.WriteHeader();
         for (std::int32_t row = 0; row < shown.Count(); ++row) {
             const std::int32_t record = shown.GetItem(row);

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     g++ cmake make ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-charts-dev qt6-translations-l10n fonts-wqy-microhei
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n fonts-wqy-microhei
     libxxhash-dev libarchive-dev
     clang libclang-rt-14-dev
     gzip bzip2 xz-utils zstd zip

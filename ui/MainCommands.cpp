@@ -5,6 +5,7 @@
 #include "LogListView.h"
 #include "LogText.h"
 #include "MainWindow.h"
+#include "StatsPanel.h"
 #include "logstore/LogUnit.h"
 
 #include <QApplication>
@@ -219,6 +220,7 @@ void TfrmMain::ClearList()
 // worker touches the store until it is done.
 TfrmMain::TLoadResult TfrmMain::LoadInBackground(const QString& FileName)
 {
+    FStatsPanel->Cancel();
     const TBusyScope busy(*this, TBusy::Loading);
     FLoadStop = std::stop_source();
     auto run = std::make_shared<TLoadRun>();
@@ -273,6 +275,7 @@ void TfrmMain::mCloseClick()
     }
     ClearList();
     ShowFileName(QString());
+    FStatsPanel->Refresh();
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
 }
@@ -312,9 +315,11 @@ void TfrmMain::ApplyFilter()
     // The selected record stays selected when it still passes.
     const std::int32_t selected = CurrentRecordIndex();
     const int selectedColumn = lstLog->currentIndex().isValid() ? lstLog->currentIndex().column() : 1;
+    FStatsPanel->Cancel(); // it reads the list about to be rebuilt
     ClearList();
     if (WebLog->Count() == 0) {
         SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
+        FStatsPanel->Refresh();
         return;
     }
     ShowDeclaredColumns();
@@ -345,6 +350,7 @@ void TfrmMain::ApplyFilter()
     SetRowCount(FIndexList->Count());
     SelectRecord(selected, selectedColumn);
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: ") + QString::number(FModel->rowCount()));
+    FStatsPanel->Refresh();
     RunPending();
 }
 

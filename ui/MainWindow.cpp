@@ -7,6 +7,7 @@
 #include "LogCellDelegate.h"
 #include "LogListView.h"
 #include "LogText.h"
+#include "StatsPanel.h"
 #include "WindowFont.h"
 #include "logstore/LogUnit.h"
 
@@ -88,16 +89,18 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
 TfrmMain::~TfrmMain()
 {
     // Nothing here touches the store, which may be gone.
+    FStatsPanel->Cancel(); // its worker reads the list freed below
     SaveSettings();
     FormDestroy();
 }
 
-// The list keeps its settings.
+// The list and the statistics panel keep their settings.
 void TfrmMain::SaveSettings() const
 {
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
                        QStringLiteral("Pelorin"));
     lstLog->SaveSettings(settings);
+    SaveStatsPanel(settings);
     settings.sync();
 }
 
@@ -167,6 +170,7 @@ void TfrmMain::CreateControls()
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
                        QStringLiteral("Pelorin"));
     lstLog->RestoreSettings(settings);
+    CreateStatsPanel(settings);
 
     CreateShortcuts();
     // Every tool-bar control stays in sight: the search frame keeps room for the search
@@ -356,6 +360,8 @@ void TfrmMain::PlaceControls()
     Panel1->setGeometry(0, 0, width, ToolBarHeight);
     GroupBox1->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
     ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
+    if (btnStats != nullptr)
+        btnStats->setGeometry(width - ProgressBarRightGap + 44, 8, 60, 25);
     lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - statusBarHeight));
     StatusBar1->setGeometry(0, height - statusBarHeight, width, statusBarHeight);
 }
@@ -381,6 +387,8 @@ void TfrmMain::showEvent(QShowEvent* Event)
 
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == FClient && Event->type() == QEvent::Resize)
+        PlaceControls();
     if (Watched == edtKeyword && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -25,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QMovie;
 class QProgressBar;
+class QSettings;
 class QPushButton;
 class QStatusBar;
 class QStyleOptionViewItem;
@@ -32,6 +33,7 @@ class QTimer;
 class QToolButton;
 class TLogCellDelegate;
 class TLogListView;
+class TStatsPanel;
 
 // The main window: tool bar, quick filters and smart search, the virtual log list, the
 // loading panel, the status bar and the menus. It owns FIndexList, the record indices that
@@ -132,6 +134,8 @@ private:
     // Names the open file in the status bar and the title; empty when none is open.
     void ShowFileName(const QString& FileName);
     void RefuseDrop(const QString& Why);
+    void CreateStatsPanel(QSettings& Settings);
+    void SaveStatsPanel(QSettings& Settings) const;
     void PlaceControls();
     const TLogRecord* RecordOfRow(int Row) const;
     void SaveSettings() const;
@@ -216,4 +220,6 @@ private:
     QAction* mFilter_IP = nullptr;
     QAction* mFilter_UserAgent = nullptr;
     QAction* mFilter_status = nullptr;
+    TStatsPanel* FStatsPanel = nullptr;
+    QToolButton* btnStats = nullptr;
 };

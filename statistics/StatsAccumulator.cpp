@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+#include "StatsAccumulator.h"
+
+#include "LogTime.h"
+#include "logstore/Crawlers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The value of a field of decimal digits only; empty for anything else ("-", blank, signs).
+std::optional<std::uint64_t> DecimalField(std::string_view Text)
+{
+    if (Text.empty() || Text.size() > 19)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char ch : Text) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+    }
+    return value;
+}
+
+TStatusClass ClassOf(int Code)
+{
+    if (Code >= 200 && Code < 600)
+        return static_cast<TStatusClass>(Code / 100 - 2);
+    return scOther;
+}
+
+// The counts of one value, taking its first row when it is new.
+template <typename TValue>
+TValue& Count(TTextTable<TValue>& Table, std::string_view Key, const TTextHash& Hash, std::int32_t Row)
+{
+    bool fresh = false;
+    TValue& counts = Table.FindOrAdd(Key, Hash, fresh);
+    if (fresh)
+        counts.First = Row;
+    ++counts.Hits;
+    return counts;
+}
+
+template <typename TValue, typename TAdd>
+void MergeTable(TTextTable<TValue>& Into, const TTextTable<TValue>& From, TAdd&& Add)
+{
+    From.ForEach([&](const typename TTextTable<TValue>::TSlot& Entry) {
+        bool fresh = false;
+        TValue& counts = Into.FindOrAdd(Entry.Key(), Entry.Hash, fresh);
+        counts.Hits += Entry.Value.Hits;
+        counts.First = std::min(counts.First, Entry.Value.First);
+        Add(counts, Entry.Value);
+    });
+}
+
+} // namespace
+
+std::array<std::int64_t, StatusClassCount>& TStatsAccumulator::MinuteOf(std::int64_t Minute)
+{
+    if (Minute != FLastMinute) {
+        FLastMinute = Minute;
+        FLastMinuteHits = &MinuteHits[Minute]; // node-based: the address stays while the map grows
+    }
+    return *FLastMinuteHits;
+}
+
+// One record read and hashed, its table slots on their way into the cache.
+struct TStatsAccumulator::TPending {
+    int Code = -1;
+    TStatusClass Class = scOther;
+    std::optional<std::uint64_t> Bytes;
+    std::optional<std::uint64_t> TimeTaken;
+    std::optional<std::int64_t> Second;
+    std::string_view Uri, Address, Agent, Referer;
+    TTextHash UriHash, AddressHash, AgentHash, RefererHash;
+    std::uint64_t VisitorHash = 0;
+};
+
+bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End,
+                                const std::stop_token& Stop)
+{
+    // The tables of a large log do not fit the cache, and records with their lines lie far
+    // apart: a batch of records is read and hashed first, fetching their slots, while the
+    // next batch's records are fetched; then the batch is counted.
+    constexpr std::int32_t batch = 16;
+    constexpr std::int32_t stopCheckEvery = 1 << 12; // a multiple of batch
+    const std::int32_t* indices = Shown.Data();
+    TPending pending[batch];
+    for (std::int32_t row = Begin; row < End; row += batch) {
+        if ((row - Begin) % stopCheckEvery == 0 && Stop.stop_requested())
+            return false;
+        const std::int32_t size = std::min(batch, End - row);
+        for (std::int32_t i = row + batch; i < std::min(row + 2 * batch, End); ++i)
+            __builtin_prefetch(FLog.GetRecord(indices[i]));
+        for (std::int32_t i = 0; i < size; ++i)
+            Prepare(*FLog.GetRecord(indices[row + i]), pending[i]);
+        for (std::int32_t i = row + batch; i < std::min(row + 2 * batch, End); ++i) {
+            const TRecordFields& ahead = FLog.GetRecord(indices[i])->Fields;
+            const std::string_view agent = ahead[colUserAgent];
+            __builtin_prefetch(ahead[colDate].data());
+            __builtin_prefetch(ahead[colDate].data() + 64);
+            __builtin_prefetch(agent.data() + agent.size());
+        }
+        for (std::int32_t i = 0; i < size; ++i)
+            AddRecord(pending[i], row + i);
+    }
+    Rows += End - Begin;
+    return true;
+}
+
+void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
+{
+    const TRecordFields& fields = Record.Fields;
+    Item.Code = -1;
+    if (const auto status = DecimalField(fields[colStatus]); status && *status < StatusCodeCount)
+        Item.Code = static_cast<int>(*status);
+    Item.Class = ClassOf(Item.Code);
+    Item.Bytes = DecimalField(fields[colBytesSent]);
+    Item.TimeTaken = DecimalField(fields[colTimeTaken]);
+
+    const std::string_view date = fields[colDate];
+    if (date != FLastDate) {
+        const auto day = ParseLogDate(date);
+        FLastDate = date;
+        FLastDayValid = day.has_value();
+        FLastDay = day.value_or(0);
+    }
+    Item.Second.reset();
+    if (FLastDayValid)
+        if (const auto ofDay = ParseLogTime(fields[colTime]))
+            Item.Second = FLastDay * 86400 + *ofDay;
+
+    Item.Uri = fields[colUriStem];
+    Item.Address = fields[colClientIP];
+    Item.Agent = fields[colUserAgent];
+    Item.Referer = fields[colReferer];
+    if (Item.Referer == "-")
+        Item.Referer = {};
+    if (!Item.Uri.empty())
+        Uris.Prefetch(Item.UriHash = HashText(Item.Uri));
+    Item.AgentHash = {};
+    if (!Item.Agent.empty())
+        UserAgents.Prefetch(Item.AgentHash = HashText(Item.Agent));
+    Item.VisitorHash = 0;
+    if (!Item.Address.empty()) {
+        ClientIPs.Prefetch(Item.AddressHash = HashText(Item.Address));
+        if (FLastDayValid) {
+            // GoAccess's visitor: the same address and user agent on the same day.
+            const std::uint64_t key[5] = {Item.AddressHash.Low, Item.AddressHash.High, Item.AgentHash.Low,
+                                         Item.AgentHash.High, static_cast<std::uint64_t>(FLastDay)};
+            Item.VisitorHash = XXH3_64bits(key, sizeof key);
+            Item.VisitorHash += Item.VisitorHash == 0; // 0 stands for no visitor here
+            Visitors.Prefetch(Item.VisitorHash);
+        }
+    }
+    if (!Item.Referer.empty())
+        Referers.Prefetch(Item.RefererHash = HashText(Item.Referer));
+}
+
+void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
+{
+    if (Item.Code >= 0)
+        ++StatusHits[static_cast<std::size_t>(Item.Code)];
+    ++ClassHits[Item.Class];
+    const std::uint64_t bytes = Item.Bytes.value_or(0);
+    BytesSent += bytes;
+    if (Item.TimeTaken) {
+        ++TimeTakenCount;
+        if (*Item.TimeTaken < SmallTimeTaken)
+            ++SmallTimes[static_cast<std::size_t>(*Item.TimeTaken)];
+        else
+            LargeTimes.push_back(*Item.TimeTaken);
+    }
+    if (Item.Second) {
+        MinSecond = std::min(MinSecond, *Item.Second);
+        MaxSecond = std::max(MaxSecond, *Item.Second);
+        ++MinuteOf(*Item.Second / 60)[Item.Class];
+    }
+
+    if (!Item.Uri.empty()) {
+        TUriCounts& counts = Count(Uris, Item.Uri, Item.UriHash, Row);
+        counts.BytesSent += bytes;
+        if (Item.TimeTaken) {
+            counts.TimeTakenSum += *Item.TimeTaken;
+            ++counts.TimeTakenCount;
+        }
+        if (Item.Code == 404) {
+            ++counts.NotFoundHits;
+            counts.FirstNotFound = std::min(counts.FirstNotFound, Row);
+        }
+    }
+    if (!Item.Agent.empty()) {
+        bool fresh = false;
+        TClientCounts& counts = UserAgents.FindOrAdd(Item.Agent, Item.AgentHash, fresh);
+        if (fresh) {
+            counts.First = Row;
+            counts.Crawler = IsSpider(Item.Agent); // the test the crawler filters apply
+        }
+        ++counts.Hits;
+        counts.BytesSent += bytes;
+        CrawlerHits += counts.Crawler;
+    }
+    if (!Item.Address.empty()) {
+        Count(ClientIPs, Item.Address, Item.AddressHash, Row).BytesSent += bytes;
+        if (Item.VisitorHash != 0)
+            Visitors.Add(Item.VisitorHash);
+    }
+    if (!Item.Referer.empty())
+        Count(Referers, Item.Referer, Item.RefererHash, Row);
+}
+
+void TStatsAccumulator::Merge(const TStatsAccumulator& Other)
+{
+    Rows += Other.Rows;
+    MinSecond = std::min(MinSecond, Other.MinSecond);
+    MaxSecond = std::max(MaxSecond, Other.MaxSecond);
+    for (const auto& [minute, hits] : Other.MinuteHits) {
+        auto& into = MinuteHits[minute];
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] += hits[i];
+    }
+    FLastMinute = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = 0; i < StatusHits.size(); ++i)
+        StatusHits[i] += Other.StatusHits[i];
+    for (std::size_t i = 0; i < ClassHits.size(); ++i)
+        ClassHits[i] += Other.ClassHits[i];
+    BytesSent += Other.BytesSent;
+    for (std::size_t i = 0; i < SmallTimes.size(); ++i)
+        SmallTimes[i] += Other.SmallTimes[i];
+    LargeTimes.insert(LargeTimes.end(), Other.LargeTimes.begin(), Other.LargeTimes.end());
+    TimeTakenCount += Other.TimeTakenCount;
+    CrawlerHits += Other.CrawlerHits;
+    MergeTable(Uris, Other.Uris, [](TUriCounts& Into, const TUriCounts& From) {
+        Into.BytesSent += From.BytesSent;
+        Into.TimeTakenSum += From.TimeTakenSum;
+        Into.TimeTakenCount += From.TimeTakenCount;
+        Into.NotFoundHits += From.NotFoundHits;
+        Into.FirstNotFound = std::min(Into.FirstNotFound, From.FirstNotFound);
+    });
+    const auto addClient = [](TClientCounts& Into, const TClientCounts& From) {
+        Into.BytesSent += From.BytesSent;
+        Into.Crawler = From.Crawler;
+    };
+    MergeTable(ClientIPs, Other.ClientIPs, addClient);
+    MergeTable(UserAgents, Other.UserAgents, addClient);
+    MergeTable(Referers, Other.Referers, [](TRefererCounts&, const TRefererCounts&) {});
+    Visitors.AddAll(Other.Visitors);
+}

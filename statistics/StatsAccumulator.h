@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "LogStatistics.h"
+#include "StatsTables.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <stop_token>
+#include <unordered_map>
+#include <vector>
+
+// What the statistics count of each distinct value. Hits and First (the row of the shown
+// list where the value first appears: ties are broken by it) are common to all; counts fit
+// 32 bits because rows do. Kept small: a log may hold a million distinct URIs.
+constexpr std::int32_t NeverShown = std::numeric_limits<std::int32_t>::max();
+
+struct TUriCounts {
+    std::int32_t Hits = 0;
+    std::int32_t First = NeverShown;
+    std::int32_t NotFoundHits = 0;
+    std::int32_t FirstNotFound = NeverShown; // the first row where it answered 404
+    std::int32_t TimeTakenCount = 0;
+    std::uint64_t BytesSent = 0;
+    std::uint64_t TimeTakenSum = 0;
+};
+
+struct TClientCounts { // client addresses and user agents
+    std::int32_t Hits = 0;
+    std::int32_t First = NeverShown;
+    std::uint64_t BytesSent = 0;
+    bool Crawler = false; // user agents: IsSpider, worked out once per distinct agent
+};
+
+struct TRefererCounts {
+    std::int32_t Hits = 0;
+    std::int32_t First = NeverShown;
+};
+
+// The running counts of a run of shown rows. Two halves of the list are counted apart and
+// merged; nothing here grows with the number of records, only with the distinct values.
+class TStatsAccumulator {
+public:
+    // Time-taken values below this are counted in a histogram, larger ones kept one by one.
+    static constexpr std::size_t SmallTimeTaken = 1 << 16;
+    static constexpr int StatusCodeCount = 1000;
+
+    explicit TStatsAccumulator(const TWebLog& Log) : FLog(Log) {}
+
+    // Counts rows [Begin, End) of Shown; false when Stop was requested on the way.
+    bool AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End, const std::stop_token& Stop);
+    // Adds what Other counted; Other must have counted later rows of the same list.
+    void Merge(const TStatsAccumulator& Other);
+
+    std::int64_t Rows = 0;
+    std::int64_t MinSecond = std::numeric_limits<std::int64_t>::max();
+    std::int64_t MaxSecond = std::numeric_limits<std::int64_t>::min();
+    std::unordered_map<std::int64_t, std::array<std::int64_t, StatusClassCount>> MinuteHits;
+    std::array<std::int64_t, StatusCodeCount> StatusHits{};
+    std::array<std::int64_t, StatusClassCount> ClassHits{};
+    std::uint64_t BytesSent = 0;
+    std::vector<std::uint32_t> SmallTimes = std::vector<std::uint32_t>(SmallTimeTaken);
+    std::vector<std::uint64_t> LargeTimes;
+    std::int64_t TimeTakenCount = 0;
+    std::int64_t CrawlerHits = 0;
+    TTextTable<TUriCounts> Uris;
+    TTextTable<TClientCounts> ClientIPs;
+    TTextTable<TClientCounts> UserAgents;
+    TTextTable<TRefererCounts> Referers;
+    THashSet Visitors;
+
+private:
+    struct TPending;
+    void Prepare(const TLogRecord& Record, TPending& Item);
+    void AddRecord(const TPending& Item, std::int32_t Row);
+    std::array<std::int64_t, StatusClassCount>& MinuteOf(std::int64_t Minute);
+
+    const TWebLog& FLog;
+    // The last date read and its day number: consecutive records nearly always share it.
+    std::string_view FLastDate;
+    std::int64_t FLastDay = 0;
+    bool FLastDayValid = false;
+    std::int64_t FLastMinute = std::numeric_limits<std::int64_t>::min();
+    std::array<std::int64_t, StatusClassCount>* FLastMinuteHits = nullptr;
+};

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+// The figures of a small log worked out by hand, the bucket sizes at their edges, and a log
+// that does not log user agents or times taken.
+#include "filtering/CrawlerFlags.h"
+#include "logstore/LogUnit.h"
+#include "statistics/LogStatistics.h"
+#include "statistics/LogTime.h"
+#include "statistics/StatsJson.h"
+#include "support/LogFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class LogStatisticsTest : public testing::Test {
+protected:
+    void SetUp() override { InitLogUnit(); }
+    void TearDown() override { FinalLogUnit(); }
+
+    TIntegerList AllRows() const
+    {
+        TIntegerList rows;
+        for (std::int32_t i = 0; i < Log.Count(); ++i)
+            rows.Add(i);
+        return rows;
+    }
+
+    TWebLog Log;
+};
+
+// 24 records over two days. Every top list has a tie, which the first appearance breaks.
+std::string HandLog()
+{
+    std::string log = "#Fields: date time cs-uri-stem c-ip cs(User-Agent) cs(Referer) sc-status sc-bytes time-taken\n";
+    const auto line = [&](const char* DateTime, const char* Uri, const char* Ip, const char* Agent,
+                          const char* Referer, int Status, int Bytes, int TimeTaken) {
+        log += std::string(DateTime) + ' ' + Uri + ' ' + Ip + ' ' + Agent + ' ' + Referer + ' ' +
+               std::to_string(Status) + ' ' + std::to_string(Bytes) + ' ' + std::to_string(TimeTaken) + '\n';
+    };
+    for (int i = 0; i < 10; ++i) // rows 0-9
+        line("2026-03-01 23:55:00", "/z", "10.0.0.2", "Mozilla/5.0", "-", 200, 100, 50);
+    for (int i = 0; i < 2; ++i) // rows 10-11
+        line("2026-03-01 23:59:59", "/a", "10.0.0.1", "Baiduspider", "http://x/", 200, 100, 50);
+    for (int i = 0; i < 8; ++i) // rows 12-19
+        line("2026-03-02 00:00:00", "/a", "10.0.0.1", "Baiduspider", "http://x/", 200, 100, 50);
+    line("2026-03-02 00:02:10", "/missing", "10.0.0.3", "Mozilla/5.0", "http://w/", 404, 10, 1000); // 20
+    line("2026-03-02 00:02:10", "/gone", "10.0.0.3", "Mozilla/5.0", "http://v/", 404, 10, 900);     // 21
+    line("2026-03-02 00:04:59", "/z", "10.0.0.4", "Baiduspider", "http://y/", 500, 0, 7);           // 22
+    line("2026-03-02 00:03:00", "/a", "10.0.0.4", "Baiduspider", "http://y/", 301, 0, 7);           // 23
+    return log;
+}
+
+struct TExpectedEntry {
+    std::string Value;
+    std::int64_t Hits;
+    std::optional<std::uint64_t> Bytes;
+    std::optional<double> MeanTimeTaken;
+};
+
+void ExpectList(const std::optional<std::vector<TTopEntry>>& List, const std::vector<TExpectedEntry>& Expected,
+                std::int64_t Shown)
+{
+    ASSERT_TRUE(List.has_value());
+    ASSERT_EQ(List->size(), Expected.size());
+    for (std::size_t i = 0; i < Expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "entry " << i);
+        const TTopEntry& entry = (*List)[i];
+        EXPECT_EQ(entry.Value, Expected[i].Value);
+        EXPECT_EQ(entry.Hits, Expected[i].Hits);
+        EXPECT_DOUBLE_EQ(entry.Share, static_cast<double>(Expected[i].Hits) / static_cast<double>(Shown));
+        EXPECT_EQ(entry.BytesSent, Expected[i].Bytes);
+        ASSERT_EQ(entry.MeanTimeTaken.has_value(), Expected[i].MeanTimeTaken.has_value());
+        if (entry.MeanTimeTaken) {
+            EXPECT_DOUBLE_EQ(*entry.MeanTimeTaken, *Expected[i].MeanTimeTaken);
+        }
+    }
+}
+
+TEST_F(LogStatisticsTest, FiguresOfAHandCountedLog)
+{
+    ASSERT_TRUE(LoadBytes(Log, HandLog()));
+    ASSERT_EQ(Log.Count(), 24);
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats.has_value());
+
+    EXPECT_EQ(stats->Shown, 24);
+    EXPECT_EQ(stats->Total, 24);
+    EXPECT_TRUE(stats->LeftOut.empty());
+    ASSERT_TRUE(stats->Span.has_value());
+    EXPECT_EQ(FormatLogTime(stats->Span->First), "2026-03-01 23:55:00");
+    EXPECT_EQ(FormatLogTime(stats->Span->Last), "2026-03-02 00:04:59");
+    // 10.0.0.2+Mozilla on day 1; 10.0.0.1+Baidu on day 1 and again on day 2;
+    // 10.0.0.3+Mozilla and 10.0.0.4+Baidu on day 2.
+    EXPECT_EQ(stats->UniqueVisitors, 5);
+    EXPECT_EQ(stats->DistinctUris, 4);
+    EXPECT_EQ(stats->BytesSent, 2020u);
+    EXPECT_DOUBLE_EQ(*stats->ClientErrorShare, 2.0 / 24);
+    EXPECT_DOUBLE_EQ(*stats->ServerErrorShare, 1.0 / 24);
+    EXPECT_DOUBLE_EQ(*stats->CrawlerShare, 12.0 / 24);
+    // Sorted: 7 7 50 (x20) 900 1000; nearest ranks 12, 23 and 24.
+    ASSERT_TRUE(stats->TimeTaken.has_value());
+    EXPECT_EQ(stats->TimeTaken->Median, 50u);
+    EXPECT_EQ(stats->TimeTaken->P95, 900u);
+    EXPECT_EQ(stats->TimeTaken->P99, 1000u);
+    EXPECT_EQ(stats->TimeTaken->Max, 1000u);
+
+    ASSERT_TRUE(stats->RequestsOverTime.has_value());
+    const TRequestsOverTime& overTime = *stats->RequestsOverTime;
+    EXPECT_EQ(overTime.Size, bsMinute);
+    ASSERT_EQ(overTime.Buckets.size(), 10u); // 23:55 to 00:04
+    using THits = std::array<std::int64_t, StatusClassCount>;
+    const THits empty{};
+    const THits expected[10] = {{10, 0, 0, 0, 0}, empty, empty, empty, {2, 0, 0, 0, 0},
+                                {8, 0, 0, 0, 0},  empty, {0, 0, 2, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 0, 1, 0}};
+    for (std::size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(testing::Message() << "bucket " << i);
+        EXPECT_EQ(overTime.Buckets[i].Start, overTime.Buckets[0].Start + static_cast<std::int64_t>(i) * 60);
+        EXPECT_EQ(overTime.Buckets[i].Hits, expected[i]);
+    }
+    EXPECT_EQ(FormatLogTime(overTime.Buckets[0].Start), "2026-03-01 23:55:00");
+
+    ASSERT_TRUE(stats->StatusCodes.has_value());
+    ASSERT_EQ(stats->StatusCodes->size(), 4u);
+    const std::pair<const char*, std::int64_t> codes[] = {{"200", 20}, {"301", 1}, {"404", 2}, {"500", 1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ((*stats->StatusCodes)[i].Code, codes[i].first);
+        EXPECT_EQ((*stats->StatusCodes)[i].Hits, codes[i].second);
+        EXPECT_DOUBLE_EQ((*stats->StatusCodes)[i].Share, static_cast<double>(codes[i].second) / 24);
+    }
+
+    const double mean = 507.0 / 11;
+    ExpectList(stats->Top[tlUris],
+               {{"/z", 11, 1000, mean}, {"/a", 11, 1000, mean}, {"/missing", 1, 10, 1000.0}, {"/gone", 1, 10, 900.0}},
+               24);
+    ExpectList(stats->Top[tlClientIPs],
+               {{"10.0.0.2", 10, 1000, {}}, {"10.0.0.1", 10, 1000, {}}, {"10.0.0.3", 2, 20, {}}, {"10.0.0.4", 2, 0, {}}},
+               24);
+    ExpectList(stats->Top[tlUserAgents], {{"Mozilla/5.0", 12, 1020, {}}, {"Baiduspider", 12, 1000, {}}}, 24);
+    EXPECT_FALSE((*stats->Top[tlUserAgents])[0].Crawler);
+    EXPECT_TRUE((*stats->Top[tlUserAgents])[1].Crawler);
+    ExpectList(stats->Top[tlReferers],
+               {{"http://x/", 10, {}, {}}, {"http://y/", 2, {}, {}}, {"http://w/", 1, {}, {}}, {"http://v/", 1, {}, {}}},
+               24);
+    ExpectList(stats->Top[tlNotFoundUris], {{"/missing", 1, {}, {}}, {"/gone", 1, {}, {}}}, 24);
+    // /missing and /gone are slower but have fewer than ten hits.
+    ExpectList(stats->Top[tlSlowestUris], {{"/z", 11, 1000, mean}, {"/a", 11, 1000, mean}}, 24);
+}
+
+TEST_F(LogStatisticsTest, TwoHalvesGiveTheFiguresOfOneWalkAndShownRowsAreTheOnlyOnesCounted)
+{
+    ASSERT_TRUE(LoadBytes(Log, HandLog()));
+    const auto utf8 = [](std::string_view Text) { return std::string(Text); };
+    const TIntegerList all = AllRows();
+    const auto oneWalk = ComputeLogStatistics(Log, all, {}, 1 << 30);
+    const auto halves = ComputeLogStatistics(Log, all, {}, 1);
+    ASSERT_TRUE(oneWalk && halves);
+    EXPECT_EQ(StatisticsJson(*halves, utf8), StatisticsJson(*oneWalk, utf8));
+
+    // Rows 20-23 only: the crawler share matches the crawler flags of the filters.
+    TIntegerList tail;
+    for (std::int32_t i = 20; i < 24; ++i)
+        tail.Add(i);
+    const auto stats = ComputeLogStatistics(Log, tail, {}, 2);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->Shown, 4);
+    EXPECT_EQ(stats->Total, 24);
+    const std::vector<std::uint8_t> flags = ComputeCrawlerFlags(Log, 1 << 30);
+    EXPECT_DOUBLE_EQ(*stats->CrawlerShare, (flags[20] + flags[21] + flags[22] + flags[23]) / 4.0);
+    EXPECT_DOUBLE_EQ(*stats->CrawlerShare, 0.5);
+    EXPECT_EQ(stats->DistinctUris, 4);
+    EXPECT_EQ((*stats->Top[tlUris])[0].Value, "/missing");
+    EXPECT_TRUE(stats->Top[tlSlowestUris]->empty());
+}
+
+TEST_F(LogStatisticsTest, AStopRequestGivesNothing)
+{
+    ASSERT_TRUE(LoadBytes(Log, HandLog()));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(ComputeLogStatistics(Log, AllRows(), stop.get_token()).has_value());
+    EXPECT_FALSE(ComputeLogStatistics(Log, AllRows(), stop.get_token(), 1).has_value());
+}
+
+TEST_F(LogStatisticsTest, TheSpanChoosesTheBucket)
+{
+    struct TCase {
+        const char* First;
+        const char* Last;
+        TBucketSize Size;
+        std::size_t Bars;
+    };
+    const TCase cases[] = {
+        {"2026-03-01 10:00:00", "2026-03-01 14:59:59", bsMinute, 300},
+        {"2026-03-01 10:00:00", "2026-03-01 15:00:00", bsTenMinutes, 31},
+        {"2026-03-01 00:00:00", "2026-03-03 01:59:59", bsTenMinutes, 300},
+        {"2026-03-01 00:00:00", "2026-03-03 02:00:00", bsHour, 51},
+        {"2026-03-01 00:00:00", "2026-03-13 11:59:59", bsHour, 300},
+        {"2026-03-01 00:00:00", "2026-03-13 12:00:00", bsDay, 13},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.First << " to " << c.Last);
+        ASSERT_TRUE(LoadBytes(Log, std::string("#Fields: date time sc-status\n") + c.Last + " 200\n" + c.First +
+                                       " 404\n"));
+        const auto stats = ComputeLogStatistics(Log, AllRows());
+        ASSERT_TRUE(stats && stats->RequestsOverTime);
+        EXPECT_EQ(stats->RequestsOverTime->Size, c.Size);
+        ASSERT_EQ(stats->RequestsOverTime->Buckets.size(), c.Bars);
+        EXPECT_EQ(stats->RequestsOverTime->Buckets.front().Hits[scClientError], 1);
+        EXPECT_EQ(stats->RequestsOverTime->Buckets.back().Hits[scSuccess], 1);
+    }
+}
+
+TEST_F(LogStatisticsTest, FiguresOfColumnsNotLoggedAreLeftOutAndNamed)
+{
+    ASSERT_TRUE(LoadBytes(Log, "#Fields: date time cs-uri-stem c-ip sc-status\n"
+                               "2026-03-01 10:00:00 /a 10.0.0.1 200\n"
+                               "2026-03-01 10:00:01 /a 10.0.0.1 404\n"
+                               "2026-03-02 10:00:00 /b 10.0.0.1 200\n"));
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->UniqueVisitors, 2); // the address per day, no user agent to tell apart
+    EXPECT_EQ(stats->DistinctUris, 2);
+    EXPECT_FALSE(stats->BytesSent);
+    EXPECT_FALSE(stats->CrawlerShare);
+    EXPECT_FALSE(stats->TimeTaken);
+    EXPECT_FALSE(stats->Top[tlUserAgents]);
+    EXPECT_FALSE(stats->Top[tlReferers]);
+    EXPECT_FALSE(stats->Top[tlSlowestUris]);
+    ASSERT_TRUE(stats->Top[tlUris]);
+    EXPECT_FALSE((*stats->Top[tlUris])[0].BytesSent);
+    EXPECT_FALSE((*stats->Top[tlUris])[0].MeanTimeTaken);
+    ExpectList(stats->Top[tlNotFoundUris], {{"/a", 1, {}, {}}}, 3);
+
+    std::vector<std::pair<std::string, std::string>> leftOut;
+    for (const TLeftOutFigure& left : stats->LeftOut)
+        leftOut.emplace_back(left.Figure, left.Columns);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"bytes_sent", "sc-bytes"},      {"crawler_share", "cs(user-agent)"}, {"time_taken_ms", "time-taken"},
+        {"top_user_agents", "cs(user-agent)"}, {"top_referers", "cs(referer)"}, {"slowest_uris", "time-taken"},
+    };
+    EXPECT_EQ(leftOut, expected);
+}
+
+} // namespace

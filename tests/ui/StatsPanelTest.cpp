@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// The statistics panel in the window: its figures after a filter walk and after a click on
+// one of its entries (which narrows the list through the search box), nothing computed
+// while it is hidden, and its visibility kept in the settings.
+#include "StatsPanel.h"
+#include "UiTestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+QStringList Texts(std::initializer_list<const char*> Items)
+{
+    QStringList texts;
+    for (const char* item : Items)
+        texts << QString::fromUtf8(item);
+    return texts;
+}
+
+const std::string Records = "#Fields: date time cs-uri-stem c-ip cs(User-Agent) sc-status time-taken\n"
+                            "2026-03-01 10:00:00 /a.html 10.0.0.1 Mozilla/5.0 200 10\n"
+                            "2026-03-01 10:00:01 /b.html 10.0.0.2 Googlebot/2.1 404 20\n"
+                            "2026-03-01 10:00:02 /a.html 10.0.0.2 Mozilla/5.0 404 30\n"
+                            "2026-03-01 10:00:03 /c.html 10.0.0.1 Mozilla/5.0 500 40\n";
+
+} // namespace
+
+class StatsPanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    TUiTestModules FModules;
+    std::unique_ptr<TfrmMain> FWindow;
+    std::unique_ptr<TTempFile> FFile;
+
+    TfrmMain& Window() { return *FWindow; }
+    TStatsPanel& Panel() { return *Child<TStatsPanel>(Window(), "dckStats"); }
+    QString Figure(const char* Name) { return Child<QLabel>(Window(), Name)->text(); }
+    QTableWidget& Table(const char* Name) { return *Child<QTableWidget>(Window(), Name); }
+
+    QStringList Column(const char* TableName, int ColumnIndex)
+    {
+        QStringList texts;
+        QTableWidget& table = Table(TableName);
+        for (int row = 0; row < table.rowCount(); ++row)
+            texts << table.item(row, ColumnIndex)->text();
+        return texts;
+    }
+
+    void Open()
+    {
+        FFile = std::make_unique<TTempFile>(Records);
+        Window().OpenFile(QString::fromStdString(FFile->Path()));
+    }
+
+    void ClickEntry(const char* TableName, const QString& Text)
+    {
+        QTableWidget& table = Table(TableName);
+        const QList<QTableWidgetItem*> found = table.findItems(Text, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        table.scrollToItem(found.first());
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualItemRect(found.first()).center());
+    }
+
+private slots:
+    void init()
+    {
+        QSettings(FModules.SettingsFile(), QSettings::IniFormat).clear();
+        FWindow = std::make_unique<TfrmMain>();
+        Window().resize(1400, 900);
+        Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    }
+    void cleanup()
+    {
+        FWindow.reset();
+        WebLog->Clear();
+    }
+
+    void figuresFollowTheFilterAndAClickNarrowsTheList()
+    {
+        Child<QAction>(Window(), "mViewStats")->trigger();
+        QVERIFY(Panel().isVisible());
+        Open();
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("4 / 4"));
+        QCOMPARE(Figure("lblStatsSpan"), QStringLiteral("2026-03-01 10:00:00 至 2026-03-01 10:00:03"));
+        QCOMPARE(Figure("lblStatsErrors"), QStringLiteral("50.0% / 25.0%"));
+        QCOMPARE(Figure("lblStatsCrawlers"), QStringLiteral("25.0%"));
+        QCOMPARE(Figure("lblStatsBytes"), QStringLiteral("未记录"));
+        QVERIFY(Figure("lblStatsLeftOut").contains(QStringLiteral("发送流量 (sc-bytes)")));
+        QCOMPARE(Column("tblStatsTopIPs", 0), Texts({"10.0.0.1", "10.0.0.2"})); // a tie: first seen first
+        QCOMPARE(Column("tblStatsStatus", 0), Texts({"200", "404", "500"}));
+
+        // A filter walk: the panel shows the records the list shows.
+        Child<QLineEdit>(Window(), "edtKeyword")->setText(QStringLiteral("404"));
+        Window().btnSearchClick();
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
+        QCOMPARE(Column("tblStatsTopUris", 0), Texts({"/b.html", "/a.html"}));
+        QCOMPARE(Column("tblStatsTopUris", 1), Texts({"1", "1"}));
+        QCOMPARE(Column("tblStatsTopAgents", 4), Texts({"是", ""}));
+
+        // A click on a URI searches for it, and the panel follows the narrowed list.
+        ClickEntry("tblStatsTopUris", QStringLiteral("/a.html"));
+        QCOMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("/a.html"));
+        QTRY_COMPARE(Column("tblStatsTopUris", 0), Texts({"/a.html"}));
+        QCOMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
+        QCOMPARE(Window().IndexList().Count(), 2);
+
+        // And a click on a status code.
+        ClickEntry("tblStatsStatus", QStringLiteral("404"));
+        QCOMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("404"));
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
+        ClickEntry("tblStatsStatus", QStringLiteral("404"));
+        ClickEntry("tblStatsTopIPs", QStringLiteral("10.0.0.2"));
+        QTRY_COMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("10.0.0.2"));
+        QTRY_COMPARE(Column("tblStatsTopIPs", 0), Texts({"10.0.0.2"}));
+    }
+
+    void nothingIsComputedWhileHiddenAndTheStateIsSaved()
+    {
+        QVERIFY(!Panel().isVisible());
+        Open();
+        QCOMPARE(Window().IndexList().Count(), 4);
+        QCOMPARE(Panel().Computations(), 0);
+        QVERIFY(!Panel().Computing());
+
+        Child<QToolButton>(Window(), "btnStats")->click();
+        QVERIFY(Child<QAction>(Window(), "mViewStats")->isChecked());
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("4 / 4"));
+        QCOMPARE(Panel().Computations(), 1);
+
+        FWindow.reset();
+        FWindow = std::make_unique<TfrmMain>();
+        Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+        QVERIFY(Child<QAction>(Window(), "mViewStats")->isChecked());
+        QVERIFY(Panel().isVisible());
+    }
+};
+
+QTEST_MAIN(StatsPanelTest)
+#include "StatsPanelTest.moc"

@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+#include "StatsPanel.h"
+
+#include "LogText.h"
+#include "StatsCharts.h"
+#include "WindowFont.h"
+#include "statistics/LogTime.h"
+
+#include <QChartView>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <system_error>
+
+namespace {
+
+// The overview's figures, in the order of FFigures.
+enum TFigure { fgShown, fgSpan, fgVisitors, fgUris, fgBytes, fgErrors, fgCrawlers, fgTimeTaken, fgStatus };
+const char* const FigureNames[] = {"lblStatsShown",    "lblStatsSpan",     "lblStatsVisitors",
+                                   "lblStatsUris",     "lblStatsBytes",    "lblStatsErrors",
+                                   "lblStatsCrawlers", "lblStatsTimeTaken", "lblStatsState"};
+const char* const FigureCaptions[] = {"显示/总条数:", "时间范围:", "独立访客:", "不同 URI:", "发送流量:",
+                                      "4xx / 5xx:",   "搜索引擎:", "耗时(毫秒):", "状态:"};
+
+const char* const TopListNames[TopListCount] = {"tblStatsTopUris",     "tblStatsTopIPs",      "tblStatsTopAgents",
+                                                "tblStatsTopReferers", "tblStatsTop404Uris", "tblStatsSlowestUris"};
+const char* const TopListCaptions[TopListCount] = {"URI", "IP", "UserAgent", "来源", "404 URI", "最慢 URI"};
+
+// Names of the figures left out, as the overview says them.
+QString FigureCaption(std::string_view Key)
+{
+    static const std::pair<std::string_view, const char*> captions[] = {
+        {StatsKey::TimeSpan, "时间范围"},           {StatsKey::UniqueVisitors, "独立访客"},
+        {StatsKey::DistinctUris, "不同 URI"},       {StatsKey::BytesSent, "发送流量"},
+        {StatsKey::ClientErrorShare, "4xx 比例"},   {StatsKey::ServerErrorShare, "5xx 比例"},
+        {StatsKey::CrawlerShare, "搜索引擎比例"},   {StatsKey::TimeTaken, "耗时"},
+        {StatsKey::RequestsOverTime, "请求数图"},   {StatsKey::StatusCodes, "状态码"},
+        {"top_uris", "URI 排行"},                   {"top_client_ips", "IP 排行"},
+        {"top_user_agents", "UserAgent 排行"},      {"top_referers", "来源排行"},
+        {"top_404_uris", "404 URI 排行"},           {"slowest_uris", "最慢 URI 排行"},
+    };
+    for (const auto& [key, caption] : captions)
+        if (key == Key)
+            return QString::fromUtf8(caption);
+    return QString::fromUtf8(Key.data(), static_cast<qsizetype>(Key.size()));
+}
+
+QString Percent(double Share) { return QLocale::c().toString(Share * 100, 'f', 1) + QLatin1Char('%'); }
+QString Number(std::int64_t Value) { return QLocale::c().toString(static_cast<qlonglong>(Value)); }
+QString Bytes(std::uint64_t Value) { return QLocale::c().toString(static_cast<qulonglong>(Value)); }
+QString NotLogged() { return QStringLiteral("未记录"); }
+
+QTableWidget* CreateTable(QWidget* Parent, const char* Name, const QStringList& Headers)
+{
+    auto* table = new QTableWidget(0, static_cast<int>(Headers.size()), Parent);
+    table->setObjectName(QLatin1String(Name));
+    table->setHorizontalHeaderLabels(Headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(18);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->setToolTip(QStringLiteral("单击一项，筛选日志列表"));
+    table->setMinimumHeight(120);
+    return table;
+}
+
+} // namespace
+
+TStatsPanel::TStatsPanel(QWidget* Parent, std::function<TStatsSource()> Source)
+    : QDockWidget(QStringLiteral("统计"), Parent), FSource(std::move(Source))
+{
+    setObjectName(QStringLiteral("dckStats"));
+    setFont(SongTiFont(12));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* overview = new QFormLayout();
+    for (std::size_t i = 0; i < FFigures.size(); ++i) {
+        FFigures[i] = new QLabel(body);
+        FFigures[i]->setObjectName(QLatin1String(FigureNames[i]));
+        FFigures[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        overview->addRow(QString::fromUtf8(FigureCaptions[i]), FFigures[i]);
+    }
+    layout->addLayout(overview);
+    FLeftOut = new QLabel(body);
+    FLeftOut->setObjectName(QStringLiteral("lblStatsLeftOut"));
+    FLeftOut->setWordWrap(true);
+    layout->addWidget(FLeftOut);
+
+    FRequests = CreateRequestsChart(body, font());
+    layout->addWidget(FRequests);
+
+    auto* status = new QHBoxLayout();
+    FClasses = CreateStatusClassChart(body, font());
+    status->addWidget(FClasses, 1);
+    FStatusCodes = CreateTable(body, "tblStatsStatus", {QStringLiteral("状态码"), QStringLiteral("次数"),
+                                                        QStringLiteral("占比")});
+    status->addWidget(FStatusCodes, 1);
+    layout->addLayout(status);
+    connect(FStatusCodes, &QTableWidget::cellClicked, this, [this](int Row, int) { Clicked(FStatusCodes, Row); });
+
+    auto* tabs = new QTabWidget(body);
+    tabs->setObjectName(QStringLiteral("tabStatsTop"));
+    for (std::size_t list = 0; list < TopListCount; ++list) {
+        const bool uris = list == tlUris || list == tlNotFoundUris || list == tlSlowestUris;
+        QStringList headers = {QString::fromUtf8(TopListCaptions[list]), QStringLiteral("次数"), QStringLiteral("占比"),
+                               QStringLiteral("流量(字节)")};
+        if (uris)
+            headers << QStringLiteral("平均耗时(毫秒)");
+        if (list == tlUserAgents)
+            headers << QStringLiteral("搜索引擎");
+        QTableWidget* table = CreateTable(tabs, TopListNames[list], headers);
+        tabs->addTab(table, QString::fromUtf8(TopListCaptions[list]));
+        FTopLists[list] = table;
+        connect(table, &QTableWidget::cellClicked, this, [this, table](int Row, int) { Clicked(table, Row); });
+    }
+    tabs->setMinimumHeight(260);
+    layout->addWidget(tabs);
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    setWidget(scroll);
+    ShowNothing(QStringLiteral("未打开日志"));
+}
+
+TStatsPanel::~TStatsPanel() { Cancel(); }
+
+void TStatsPanel::Refresh()
+{
+    FStale = true;
+    if (isVisible())
+        Start();
+}
+
+void TStatsPanel::showEvent(QShowEvent* Event)
+{
+    QDockWidget::showEvent(Event);
+    if (FStale)
+        Start();
+}
+
+void TStatsPanel::Cancel()
+{
+    ++FRun; // a result already queued is of a list about to change: dropped
+    if (FWorker.joinable()) {
+        FWorker.request_stop();
+        FWorker.join();
+    }
+    FDelivered = true;
+}
+
+void TStatsPanel::Start()
+{
+    Cancel();
+    FStale = false;
+    const TStatsSource source = FSource ? FSource() : TStatsSource{};
+    if (source.Log == nullptr || source.Shown == nullptr || source.Log->Count() == 0) {
+        ShowNothing(QStringLiteral("未打开日志"));
+        return;
+    }
+    const std::uint64_t run = ++FRun;
+    const TTextEncoding encoding = source.Log->Encoding();
+    FFigures[fgStatus]->setText(QStringLiteral("正在计算…"));
+    FDelivered = false;
+    // The result comes back as a queued call, dropped if the panel is gone or a newer run
+    // was started; an error is shown in the panel.
+    const auto compute = [this, source, run, encoding](std::stop_token Stop) {
+        std::optional<TLogStatistics> stats;
+        QString error;
+        try {
+            stats = ComputeLogStatistics(*source.Log, *source.Shown, Stop);
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("内存不足，无法计算统计。");
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        if (!stats && error.isEmpty())
+            return; // stopped: a newer run follows
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, encoding, stats = std::move(stats), error] {
+                if (run != FRun)
+                    return;
+                FDelivered = true;
+                ++FComputations;
+                if (stats)
+                    ShowFigures(*stats, encoding);
+                else
+                    ShowNothing(error);
+            },
+            Qt::QueuedConnection);
+    };
+    try {
+        FWorker = std::jthread(compute);
+    } catch (const std::system_error&) {
+        compute(std::stop_token()); // no thread to be had: computed here, delivered the same way
+    }
+}
+
+void TStatsPanel::ShowNothing(const QString& Why)
+{
+    for (QLabel* label : FFigures)
+        label->clear();
+    FFigures[fgStatus]->setText(Why);
+    FLeftOut->clear();
+    FStatusCodes->setRowCount(0);
+    for (QTableWidget* table : FTopLists)
+        table->setRowCount(0);
+    ShowRequestsOverTime(FRequests, std::nullopt);
+    ShowStatusClasses(FClasses, std::nullopt);
+}
+
+void TStatsPanel::ShowFigures(const TLogStatistics& Stats, TTextEncoding Encoding)
+{
+    FFigures[fgShown]->setText(QStringLiteral("%1 / %2").arg(Number(Stats.Shown), Number(Stats.Total)));
+    FFigures[fgSpan]->setText(Stats.Span ? QStringLiteral("%1 至 %2")
+                                               .arg(QString::fromStdString(FormatLogTime(Stats.Span->First)),
+                                                    QString::fromStdString(FormatLogTime(Stats.Span->Last)))
+                                         : NotLogged());
+    FFigures[fgVisitors]->setText(Stats.UniqueVisitors ? Number(*Stats.UniqueVisitors) : NotLogged());
+    FFigures[fgUris]->setText(Stats.DistinctUris ? Number(*Stats.DistinctUris) : NotLogged());
+    FFigures[fgBytes]->setText(Stats.BytesSent ? Bytes(*Stats.BytesSent) : NotLogged());
+    FFigures[fgErrors]->setText(Stats.ClientErrorShare
+                                    ? QStringLiteral("%1 / %2").arg(Percent(*Stats.ClientErrorShare),
+                                                                    Percent(Stats.ServerErrorShare.value_or(0)))
+                                    : NotLogged());
+    FFigures[fgCrawlers]->setText(Stats.CrawlerShare ? Percent(*Stats.CrawlerShare) : NotLogged());
+    if (Stats.TimeTaken)
+        FFigures[fgTimeTaken]->setText(QStringLiteral("中位 %1, 95%: %2, 99%: %3, 最大 %4")
+                                           .arg(Stats.TimeTaken->Median)
+                                           .arg(Stats.TimeTaken->P95)
+                                           .arg(Stats.TimeTaken->P99)
+                                           .arg(Stats.TimeTaken->Max));
+    else
+        FFigures[fgTimeTaken]->setText(Stats.Shown == 0 ? QString() : NotLogged());
+    FFigures[fgStatus]->setText(QStringLiteral("已完成"));
+
+    QStringList leftOut;
+    for (const TLeftOutFigure& left : Stats.LeftOut)
+        leftOut << QStringLiteral("%1 (%2)").arg(FigureCaption(left.Figure), QString::fromStdString(left.Columns));
+    FLeftOut->setText(leftOut.isEmpty() ? QString()
+                                        : QStringLiteral("日志未记录的列，不统计: ") + leftOut.join(QStringLiteral(", ")));
+
+    ShowRequestsOverTime(FRequests, Stats.RequestsOverTime);
+    ShowStatusClasses(FClasses, Stats.StatusCodes);
+    FStatusCodes->setRowCount(0);
+    if (Stats.StatusCodes) {
+        FStatusCodes->setRowCount(static_cast<int>(Stats.StatusCodes->size()));
+        for (int row = 0; row < FStatusCodes->rowCount(); ++row) {
+            const TStatusCount& code = (*Stats.StatusCodes)[static_cast<std::size_t>(row)];
+            FStatusCodes->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(code.Code)));
+            FStatusCodes->setItem(row, 1, new QTableWidgetItem(Number(code.Hits)));
+            FStatusCodes->setItem(row, 2, new QTableWidgetItem(Percent(code.Share)));
+        }
+    }
+    for (std::size_t list = 0; list < TopListCount; ++list)
+        FillTopList(FTopLists[list], Stats.Top[list],
+                    list == tlUris || list == tlNotFoundUris || list == tlSlowestUris, list == tlUserAgents, Encoding);
+}
+
+void TStatsPanel::FillTopList(QTableWidget* Table, const std::optional<std::vector<TTopEntry>>& Entries, bool Uris,
+                              bool Agents, TTextEncoding Encoding)
+{
+    Table->setRowCount(0);
+    Table->setEnabled(Entries.has_value());
+    if (!Entries)
+        return;
+    Table->setRowCount(static_cast<int>(Entries->size()));
+    for (int row = 0; row < Table->rowCount(); ++row) {
+        const TTopEntry& entry = (*Entries)[static_cast<std::size_t>(row)];
+        Table->setItem(row, 0, new QTableWidgetItem(DecodeLogText(entry.Value, Encoding)));
+        Table->setItem(row, 1, new QTableWidgetItem(Number(entry.Hits)));
+        Table->setItem(row, 2, new QTableWidgetItem(Percent(entry.Share)));
+        Table->setItem(row, 3, new QTableWidgetItem(entry.BytesSent ? Bytes(*entry.BytesSent) : QString()));
+        int column = 4;
+        if (Uris)
+            Table->setItem(row, column++,
+                           new QTableWidgetItem(entry.MeanTimeTaken ? QLocale::c().toString(*entry.MeanTimeTaken, 'f', 1)
+                                                                    : QString()));
+        if (Agents)
+            Table->setItem(row, column, new QTableWidgetItem(entry.Crawler ? QStringLiteral("是") : QString()));
+    }
+}
+
+void TStatsPanel::Clicked(QTableWidget* Table, int Row)
+{
+    if (const QTableWidgetItem* item = Table->item(Row, 0); item != nullptr && !item->text().isEmpty())
+        emit FilterRequested(item->text());
+}

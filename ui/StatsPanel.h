@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "filtering/MyList.h"
+#include "logstore/WebLog.h"
+#include "statistics/LogStatistics.h"
+
+#include <QDockWidget>
+
+#include <array>
+#include <functional>
+#include <thread>
+
+class QChartView;
+class QLabel;
+class QTableWidget;
+
+// What the statistics are computed over, or nulls while the store may not be read (a load
+// runs, or no list is there).
+struct TStatsSource {
+    const TWebLog* Log = nullptr;
+    const TIntegerList* Shown = nullptr;
+};
+
+// The "统计" panel: the figures of the shown records, recomputed after every filter walk on
+// a worker thread while the list stays usable. Nothing is computed while it is hidden; it
+// catches up when shown. A click on an entry of a top list or on a status code asks for
+// the list to be narrowed to it (FilterRequested), as the row menu's filter items do.
+class TStatsPanel : public QDockWidget {
+    Q_OBJECT
+
+public:
+    // Source is asked each time a computation starts.
+    TStatsPanel(QWidget* Parent, std::function<TStatsSource()> Source);
+    ~TStatsPanel() override;
+
+    // The shown records changed (a walk ended, the log was closed): recompute when shown.
+    void Refresh();
+    // Stops a running computation and waits for it: before the list or the store changes.
+    void Cancel();
+    // Whether a computation runs, and how many have finished (for tests and benchmarks).
+    bool Computing() const { return FWorker.joinable() && !FDelivered; }
+    int Computations() const { return FComputations; }
+
+signals:
+    void FilterRequested(const QString& Text);
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void Start();
+    void ShowFigures(const TLogStatistics& Stats, TTextEncoding Encoding);
+    void ShowNothing(const QString& Why);
+    void FillTopList(QTableWidget* Table, const std::optional<std::vector<TTopEntry>>& Entries, bool Uris,
+                     bool Agents, TTextEncoding Encoding);
+    void Clicked(QTableWidget* Table, int Row);
+
+    std::function<TStatsSource()> FSource;
+    std::jthread FWorker;
+    std::uint64_t FRun = 0;   // the computation whose result is awaited
+    bool FStale = true;       // the shown records changed since the figures were computed
+    bool FDelivered = true;
+    int FComputations = 0;
+
+    QLabel* FOverview = nullptr;
+    std::array<QLabel*, 9> FFigures{};
+    QLabel* FLeftOut = nullptr;
+    QChartView* FRequests = nullptr;
+    QChartView* FClasses = nullptr;
+    QTableWidget* FStatusCodes = nullptr;
+    std::array<QTableWidget*, TopListCount> FTopLists{};
+};
