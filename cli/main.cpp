@@ -3,8 +3,9 @@
 // loader against logs from elsewhere.
 #include "KeywordEncoding.h"
 #include "QueryOptions.h"
-#include "RecordWriter.h"
+#include "export/RecordWriter.h"
 #include "filtering/FilterEngine.h"
+#include "filtering/RecordSort.h"
 #include "logstore/LogUnit.h"
 #include "text/ModulePath.h"
 
@@ -45,8 +46,13 @@ int Run(const TQueryOptions& Options)
     settings.SearchText = *keyword;
     TIntegerList shown;
     TFilterEngine().Run(*WebLog, settings, shown);
+    if (Options.SortColumn >= 0)
+        TRecordSort().Run(*WebLog, Options.SortColumn, Options.SortDescending, shown);
 
-    TRecordWriter out(stdout);
+    TExportLayout layout;
+    layout.Format = Options.Format;
+    layout.Encoding = WebLog->Encoding();
+    TRecordWriter out(stdout, layout);
     if (Options.Count) {
         out.WriteLine("total " + std::to_string(WebLog->Count()));
         out.WriteLine("shown " + std::to_string(shown.Count()));
