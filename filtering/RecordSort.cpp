@@ -269,7 +269,8 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
     if (Column < 0 || Column >= FieldCount) {
         if (Stop.stop_requested())
             return false;
-        std::sort(items, items + count);
+        if (!std::is_sorted(items, items + count)) // as a filter walk leaves it
+            std::sort(items, items + count);
         progress.ReportUpTo(19);
         return true;
     }

@@ -33,7 +33,7 @@ TLogListView::TLogListView(QWidget* Parent) : QTableView(Parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
-    setSortingEnabled(false); // the indicator moves, the rows never do
+    setSortingEnabled(false); // the indicator moves; the window sorts FIndexList, not the model
     setTabKeyNavigation(false);
 
     // A fixed row height keeps millions of rows cheap: nothing is measured per row.
@@ -122,7 +122,9 @@ void TLogListView::keyboardSearch(const QString& Search)
     const int from = continues && current >= 0 ? current : current + 1;
     const std::string prefix = FEncode ? FEncode(FTyped) : FTyped.toStdString();
     const int column = horizontalHeader()->sortIndicatorSection();
-    const int row = FModel->FindRowStartingWith(column, prefix, from);
+    int row = FSortedSearch ? FSortedSearch(column, prefix) : NotSorted;
+    if (row == NotSorted)
+        row = FModel->FindRowStartingWith(column, prefix, from);
     if (row < 0)
         return;
     const QModelIndex found = FModel->index(row, std::max(0, column));

@@ -5,6 +5,7 @@
 #include "LogListView.h"
 #include "LogText.h"
 #include "MainWindow.h"
+#include "WalkDisplay.h"
 #include "logstore/LogUnit.h"
 
 #include <QApplication>
@@ -32,28 +33,6 @@ namespace {
 constexpr int PanelFileName = 0;
 constexpr int PanelTotal = 1;
 constexpr int PanelShown = 2;
-
-// Restores the list's painting and hides the bar however a filter walk ends.
-class TWalkDisplay {
-public:
-    TWalkDisplay(QWidget* List, QProgressBar* Bar) : FList(List), FBar(Bar)
-    {
-        FList->setUpdatesEnabled(false);
-        FBar->setValue(0);
-        FBar->show();
-    }
-    ~TWalkDisplay()
-    {
-        FBar->hide();
-        FList->setUpdatesEnabled(true);
-    }
-    TWalkDisplay(const TWalkDisplay&) = delete;
-    TWalkDisplay& operator=(const TWalkDisplay&) = delete;
-
-private:
-    QWidget* FList;
-    QProgressBar* FBar;
-};
 
 } // namespace
 
@@ -205,8 +184,8 @@ void TfrmMain::ApplyFilter()
         FPending = TPending::Filter;
         return;
     }
-    if (FPending == TPending::Filter)
-        FPending = TPending::None; // this run reads the boxes as they are now
+    if (FPending == TPending::Filter || FPending == TPending::Sort)
+        FPending = TPending::None; // this run reads the boxes and the sort as they are now
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: ") + QString::number(WebLog->Count()));
     SetRowCount(0);
     FIndexList->Clear();
@@ -233,6 +212,7 @@ void TfrmMain::ApplyFilter()
             ProgressBar1->setValue(Value * 5);
             QCoreApplication::processEvents();
         });
+        SortIndexList(); // the list always shows the filtered records in the chosen order
     } catch (...) {
         FBusy = TBusy::Idle;
         throw;
@@ -251,6 +231,8 @@ void TfrmMain::RunPending()
     const TPending pending = std::exchange(FPending, TPending::None);
     if (pending == TPending::Filter)
         RunCommand([this] { ApplyFilter(); });
+    else if (pending == TPending::Sort)
+        RunCommand([this] { SortShownRows(); });
     else if (pending == TPending::Close)
         mCloseClick();
 }

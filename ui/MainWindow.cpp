@@ -151,6 +151,8 @@ void TfrmMain::CreateControls()
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
                        QStringLiteral("Pelorin"));
     lstLog->RestoreSettings(settings);
+    CreateSortControls();
+    CreateExportControls();
 
     const int menuHeight = menuBar()->sizeHint().height();
     resize(ClientWidth, ClientHeight + menuHeight);

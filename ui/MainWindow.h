@@ -4,6 +4,7 @@
 #include "LogListModel.h"
 #include "filtering/FilterEngine.h"
 #include "filtering/MyList.h"
+#include "filtering/RecordSort.h"
 #include "logstore/LogRecord.h"
 
 #include <QMainWindow>
@@ -73,6 +74,11 @@ public:
     // line or dropped on the window.
     void OpenFile(const QString& FileName);
 
+    // Sorting the shown rows (MainSort.cpp) and exporting them (MainExport.cpp).
+    void lstLogColumnClick();
+    void mOriginalOrderClick();
+    void mExportClick();
+
     // The row context menu.
     void mnuPopPopup();
     void mCopyClick();
@@ -84,6 +90,9 @@ public:
     // Stands in for the modal open dialog: returns the chosen file, or nothing when the
     // user cancels. Tests set it; by default the dialog is shown.
     void SetFileChooser(std::function<std::optional<QString>()> Chooser) { FChooseFile = std::move(Chooser); }
+    // Stands in for the export's save dialog: the chosen file (CSV unless it ends in .tsv),
+    // or nothing when the user cancels.
+    void SetExportChooser(std::function<std::optional<QString>()> Chooser) { FChooseExportFile = std::move(Chooser); }
     // Whether a load or a filter walk is running (commands that change the list wait).
     bool Busy() const { return FBusy != TBusy::Idle; }
 
@@ -123,19 +132,29 @@ private:
     bool LoadInBackground(const QString& FileName);
     void RunPending();
     void FilterOnColumn(int Column);
+    void CreateSortControls();
+    void CreateExportControls();
+    // Puts FIndexList in the order of the sort indicator; part of a walk (the caller is busy).
+    void SortIndexList();
+    void SortShownRows();
+    void ExportShownRows(const QString& FileName);
     QString FieldText(std::string_view Bytes) const;
 
     // A command that would change the list while a load or a walk runs is not run nested:
     // opening is ignored, and the last close or filter request runs once the running
     // command has ended.
-    enum class TBusy { Idle, Loading, Filtering };
-    enum class TPending { None, Filter, Close };
+    enum class TBusy { Idle, Loading, Filtering, Exporting };
+    enum class TPending { None, Sort, Filter, Close }; // a later one includes or replaces a Sort
     TBusy FBusy = TBusy::Idle;
     TPending FPending = TPending::None;
     bool FClosing = false;
     std::stop_source FLoadStop;
     TFilterEngine FEngine;
     std::function<std::optional<QString>()> FChooseFile;
+    std::function<std::optional<QString>()> FChooseExportFile;
+    TRecordSort FSort;
+    int FSortedColumn = -1; // the column FIndexList is in the order of; -1 for file order
+    bool FSortedDescending = false;
 
     // State
     std::unique_ptr<TIntegerList> FIndexList;
@@ -171,4 +190,7 @@ private:
     QAction* mFilter_IP = nullptr;
     QAction* mFilter_UserAgent = nullptr;
     QAction* mFilter_status = nullptr;
+    QMenu* mnuHeader = nullptr;
+    QAction* mOriginalOrder = nullptr;
+    QAction* mExport = nullptr;
 };
