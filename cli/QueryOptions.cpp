@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "QueryOptions.h"
 
+#include "logstore/LogRecord.h"
+
 const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
-    "                     [--hide-spider] [--keyword TEXT] FILE\n"
+    "                     [--hide-spider] [--keyword TEXT] [--sort COLUMN[:desc]] [--format tsv|csv]\n"
+    "                     FILE\n"
     "\n"
     "Loads an IIS W3C log and prints the records it shows, one per line, tab-separated:\n"
-    "the record number, its kind and the fourteen columns.\n"
+    "the record number, its kind and the fourteen columns, in file order unless --sort.\n"
     "\n"
     "  --count         print only the number of records and of those shown (total N, shown M)\n"
     "  --declared      print only the names of the columns the log declares\n"
@@ -15,8 +18,35 @@ const char* const QueryUsage =
     "  --only-spider   show only search-engine crawlers\n"
     "  --hide-spider   leave out search-engine crawlers\n"
     "  --keyword TEXT  the smart search: a status, date, time, method, IPv4 address or free text\n"
+    "  --sort COLUMN   order the records by a column named as in the header line (date,\n"
+    "                  sc-status, time-taken...); COLUMN:desc for the reverse order; ties\n"
+    "                  stay in file order\n"
+    "  --format F      tsv (the default) or csv: RFC 4180, UTF-8 with a byte-order mark\n"
     "  --help          print this text\n"
     "  --              end of options\n";
+
+namespace {
+
+// COLUMN or COLUMN:desc (COLUMN:asc is accepted too).
+bool ParseSort(std::string Text, TQueryOptions& Options)
+{
+    Options.SortDescending = false;
+    if (const std::size_t colon = Text.rfind(':'); colon != std::string::npos) {
+        const std::string direction = Text.substr(colon + 1);
+        if (direction != "desc" && direction != "asc")
+            return false;
+        Options.SortDescending = direction == "desc";
+        Text.resize(colon);
+    }
+    for (int column = 0; column < FieldCount; ++column)
+        if (FieldNames[static_cast<std::size_t>(column)] == Text) {
+            Options.SortColumn = column;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
 
 std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& Args, std::string& Error)
 {
@@ -48,6 +78,17 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
                 return std::nullopt;
             }
             options.Keyword = Args[i];
+        } else if (arg == "--sort") {
+            if (++i == Args.size() || !ParseSort(Args[i], options)) {
+                Error = "--sort needs a COLUMN of the header line, optionally followed by :desc";
+                return std::nullopt;
+            }
+        } else if (arg == "--format") {
+            if (++i == Args.size() || (Args[i] != "tsv" && Args[i] != "csv")) {
+                Error = "--format needs tsv or csv";
+                return std::nullopt;
+            }
+            options.Format = Args[i] == "csv" ? efCsv : efTsv;
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
         } else {

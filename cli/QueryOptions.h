@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "export/RecordWriter.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@ struct TQueryOptions {
     bool OnlySpider = false;
     bool HideSpider = false;
     std::string Keyword; // UTF-8, as given
+    int SortColumn = -1; // a TLogColumn; -1 keeps file order
+    bool SortDescending = false;
+    TExportFormat Format = efTsv;
     std::string File;
 };
 

@@ -4,8 +4,9 @@
 #include "KeywordEncoding.h"
 #include "LogTextUtf8.h"
 #include "QueryOptions.h"
-#include "RecordWriter.h"
+#include "export/RecordWriter.h"
 #include "filtering/FilterEngine.h"
+#include "filtering/RecordSort.h"
 #include "logstore/LogUnit.h"
 #include "statistics/LogStatistics.h"
 #include "statistics/StatsJson.h"
@@ -60,8 +61,13 @@ int Query(const TQueryOptions& Options)
     settings.SearchText = std::move(keyword.Bytes);
     TIntegerList shown;
     TFilterEngine().Run(*WebLog, settings, shown);
+    if (Options.SortColumn >= 0)
+        TRecordSort().Run(*WebLog, Options.SortColumn, Options.SortDescending, shown);
 
-    TRecordWriter out(stdout);
+    TExportLayout layout;
+    layout.Format = Options.Format;
+    layout.Encoding = WebLog->Encoding();
+    TRecordWriter out(stdout, layout);
     if (Options.Count) {
         out.WriteLine("total " + std::to_string(WebLog->Count()));
         out.WriteLine("shown " + std::to_string(shown.Count()));

@@ -50,6 +50,8 @@ public:
     bool Sorted() const { return FSorted; }
     TDuplicates Duplicates() const { return FDuplicates; }
     const std::int32_t* Data() const { return FItems.data(); }
+    // For reordering in place (a sort of the shown rows); the count stays.
+    std::int32_t* Data() { return FItems.data(); }
 
 private:
     static void CheckIndex(std::int32_t Index, std::int32_t Last)

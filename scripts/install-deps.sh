@@ -11,6 +11,7 @@ packages=(
     libxxhash-dev libarchive-dev
     clang libclang-rt-14-dev
     gzip bzip2 xz-utils zstd zip
+    python3
 )
 
 missing=()

@@ -34,7 +34,7 @@ TLogListView::TLogListView(QWidget* Parent) : QTableView(Parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
-    setSortingEnabled(false); // the indicator moves, the rows never do
+    setSortingEnabled(false); // the indicator moves; the window sorts FIndexList, not the model
     setTabKeyNavigation(false);
 
     // A fixed row height keeps millions of rows cheap: nothing is measured per row.
@@ -125,7 +125,9 @@ void TLogListView::keyboardSearch(const QString& Search)
     if (prefix.empty())
         return; // typed text the log's encoding cannot hold starts no cell
     const int column = horizontalHeader()->sortIndicatorSection();
-    const int row = FModel->FindRowStartingWith(column, prefix, from);
+    int row = FSortedSearch ? FSortedSearch(column, prefix) : NotSorted;
+    if (row == NotSorted)
+        row = FModel->FindRowStartingWith(column, prefix, from);
     if (row < 0)
         return;
     const QModelIndex found = FModel->index(row, std::max(0, column));

@@ -6,13 +6,14 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QSettings;
 class TLogListModel;
 
 // The report list of the main window: a virtual table of fixed-height rows with grid lines,
 // one whole row selected at a time, tips from the cell text, and a sort indicator that
-// header clicks move and flip without re-ordering anything (the rows stay in file order).
+// header clicks move and flip; the window sorts the rows when it changes.
 // Typing searches the sort column. It keeps its column order, sort column and direction in
 // the user's settings.
 class TLogListView : public QTableView {
@@ -29,6 +30,14 @@ public:
 
     // Encodes typed text for the type-ahead search in the log's encoding.
     void SetTypeAheadEncoder(std::function<std::string(const QString&)> Encoder) { FEncode = std::move(Encoder); }
+
+    // Finds the first row that starts with Prefix by bisection when the list is sorted by
+    // Column in an order that allows it: the row, -1 for none, NotSorted to search row by row.
+    static constexpr int NotSorted = -2;
+    void SetSortedSearch(std::function<int(int Column, std::string_view Prefix)> Search)
+    {
+        FSortedSearch = std::move(Search);
+    }
 
     // "Columns"/"Order", "Sort"/"Ascending", "Sort"/"SortCol", "ViewStyle"/"ViewStyle".
     void SaveSettings(QSettings& Settings) const;
@@ -51,6 +60,7 @@ private:
 
     TLogListModel* FModel = nullptr;
     std::function<std::string(const QString&)> FEncode;
+    std::function<int(int Column, std::string_view Prefix)> FSortedSearch;
     QString FTyped;
     QElapsedTimer FSinceTyped;
 };

@@ -6,6 +6,7 @@
 #include "LogText.h"
 #include "MainWindow.h"
 #include "StatsPanel.h"
+#include "WalkDisplay.h"
 #include "logstore/LogUnit.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
@@ -309,8 +311,8 @@ void TfrmMain::ApplyFilter()
         FPending = TPending::Filter;
         return;
     }
-    if (FPending == TPending::Filter)
-        FPending = TPending::None; // this run reads the boxes as they are now
+    if (FPending == TPending::Filter || FPending == TPending::Sort)
+        FPending = TPending::None; // this run reads the boxes and the sort as they are now
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: ") + QString::number(WebLog->Count()));
     // The selected record stays selected when it still passes.
     const std::int32_t selected = CurrentRecordIndex();
@@ -346,6 +348,7 @@ void TfrmMain::ApplyFilter()
             SetProgress(Value * 5);
             QCoreApplication::processEvents();
         });
+        SortIndexList(); // the list always shows the filtered records in the chosen order
     }
     SetRowCount(FIndexList->Count());
     SelectRecord(selected, selectedColumn);
@@ -377,13 +380,17 @@ std::int32_t TfrmMain::CurrentRecordIndex() const
     return static_cast<std::int32_t>(FCurrentRecord - WebLog->GetRecord(0));
 }
 
-// Selects the row of Record, if the list shows it, and brings it into view.
+// Selects the row of Record, if the list shows it, and brings it into view. The list may be
+// in any order (a sort), so the row is looked for, not bisected.
 void TfrmMain::SelectRecord(std::int32_t Record, int Column)
 {
-    std::int32_t row = 0;
-    if (Record < 0 || !FIndexList->Find(Record, row))
+    if (Record < 0)
         return;
-    const QModelIndex index = FModel->index(row, Column);
+    const std::int32_t* items = FIndexList->Data();
+    const std::int32_t* found = std::find(items, items + FIndexList->Count(), Record);
+    if (found == items + FIndexList->Count())
+        return;
+    const QModelIndex index = FModel->index(static_cast<int>(found - items), Column);
     lstLog->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     lstLog->scrollTo(index);
 }
@@ -403,6 +410,8 @@ void TfrmMain::RunPending()
     const TPending pending = std::exchange(FPending, TPending::None);
     if (pending == TPending::Filter)
         RunCommand([this] { ApplyFilter(); });
+    else if (pending == TPending::Sort)
+        RunCommand([this] { SortShownRows(); });
     else if (pending == TPending::Close)
         mCloseClick();
 }

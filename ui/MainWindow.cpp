@@ -172,6 +172,8 @@ void TfrmMain::CreateControls()
     lstLog->RestoreSettings(settings);
     CreateStatsPanel(settings);
 
+    CreateSortControls();
+    CreateExportControls();
     CreateShortcuts();
     // Every tool-bar control stays in sight: the search frame keeps room for the search
     // button, and some rows stay between the bars.

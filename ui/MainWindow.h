@@ -4,6 +4,7 @@
 #include "LogListModel.h"
 #include "filtering/FilterEngine.h"
 #include "filtering/MyList.h"
+#include "filtering/RecordSort.h"
 #include "logstore/LogRecord.h"
 #include "text/Gb18030Converter.h"
 
@@ -78,6 +79,11 @@ public:
     // line or dropped on the window.
     void OpenFile(const QString& FileName);
 
+    // Sorting the shown rows (MainSort.cpp) and exporting them (MainExport.cpp).
+    void lstLogColumnClick();
+    void mOriginalOrderClick();
+    void mExportClick();
+
     // The row context menu.
     void mnuPopPopup();
     void mCopyClick();
@@ -96,6 +102,9 @@ public:
     // What the window does when a load it stopped for closing has not ended soon after:
     // by default it saves the settings and ends the process without waiting for the read.
     void SetAbandonLoad(std::function<void()> Abandon) { FAbandonLoad = std::move(Abandon); }
+    // Stands in for the export's save dialog: the chosen file (CSV unless it ends in .tsv),
+    // or nothing when the user cancels.
+    void SetExportChooser(std::function<std::optional<QString>()> Chooser) { FChooseExportFile = std::move(Chooser); }
     // Whether a load or a filter walk is running (commands that change the list wait).
     bool Busy() const { return FBusy != TBusy::Idle; }
 
@@ -149,6 +158,12 @@ private:
     void ClearList();
     void RunPending();
     void FilterOnColumn(int Column);
+    void CreateSortControls();
+    void CreateExportControls();
+    // Puts FIndexList in the order of the sort indicator; part of a walk (the caller is busy).
+    void SortIndexList();
+    void SortShownRows();
+    void ExportShownRows(const QString& FileName);
     QString FieldText(std::string_view Bytes) const;
     // The bytes the search runs on: those of a filter-by value while the box still shows
     // it, else the box's text in the log's encoding.
@@ -161,8 +176,8 @@ private:
     // A command that would change the list while a load or a walk runs is not run nested:
     // opening is ignored, and the last close or filter request runs once the running
     // command has ended.
-    enum class TBusy { Idle, Loading, Filtering };
-    enum class TPending { None, Filter, Close };
+    enum class TBusy { Idle, Loading, Filtering, Exporting };
+    enum class TPending { None, Sort, Filter, Close }; // a later one includes or replaces a Sort
     // Marks the window busy for one command and shows it; puts everything back however the
     // command ends.
     class TBusyScope;
@@ -184,6 +199,10 @@ private:
         TTextEncoding Encoding;
     };
     std::optional<TKeywordBytes> FKeywordBytes;
+    std::function<std::optional<QString>()> FChooseExportFile;
+    TRecordSort FSort;
+    int FSortedColumn = -1; // the column FIndexList is in the order of; -1 for file order
+    bool FSortedDescending = false;
 
     // State
     std::unique_ptr<TIntegerList> FIndexList;
@@ -222,4 +241,7 @@ private:
     QAction* mFilter_status = nullptr;
     TStatsPanel* FStatsPanel = nullptr;
     QToolButton* btnStats = nullptr;
+    QMenu* mnuHeader = nullptr;
+    QAction* mOriginalOrder = nullptr;
+    QAction* mExport = nullptr;
 };

@@ -261,10 +261,10 @@ private slots:
         for (const std::int32_t record : {0, 1, 2, 3})
             window.IndexList().Add(record);
         window.SetRowCount(4);
-        list->horizontalHeader()->setSortIndicator(4, Qt::AscendingOrder);
+        list->horizontalHeader()->setSortIndicator(4, Qt::AscendingOrder); // sorts: /a&b /index /login /logo
         list->keyboardSearch(QStringLiteral("/L"));
-        QCOMPARE(list->currentIndex().row(), 1); // /logo.png, letters without case
-        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+        QCOMPARE(list->currentIndex().row(), 2); // /login.aspx, letters without case
+        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(3));
     }
 
     void SortIndicatorAndSettingsCarryOver()

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// pelorin-bench-sort: loads a log once, then times sorts of the shown rows by every column,
+// the way the window sorts after a header click, and a filter walk followed by a sort, the
+// way it sorts again after every filter change.
+//   pelorin-bench-sort [--runs N] LOGFILE
+#include "Median.h"
+#include "filtering/FilterEngine.h"
+#include "filtering/RecordSort.h"
+#include "logstore/LogUnit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point Start)
+{
+    return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+double PeakMiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            file = arg;
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "usage: pelorin-bench-sort [--runs N] LOGFILE\n");
+        return 2;
+    }
+
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // a slow case shows what came before it
+    InitLogUnit();
+    if (!WebLog->LoadFromFile(file)) {
+        std::fprintf(stderr, "pelorin-bench-sort: %s loads no record\n", file.c_str());
+        return 1;
+    }
+    TFilterEngine engine;
+    TIntegerList all;
+    engine.Run(*WebLog, {false, false, false, ""}, all);
+    const double loadedPeak = PeakMiB();
+    std::printf("file        %s\nrecords     %d\nruns        %d per case, median\n\n", file.c_str(), WebLog->Count(),
+                runs);
+
+    std::printf("%-16s %10s %10s %10s\n", "sort by", "ascending", "descending", "ns/record");
+    TRecordSort sort;
+    TIntegerList rows;
+    for (int column = 0; column < FieldCount; ++column) {
+        double medians[2];
+        for (const bool descending : {false, true}) {
+            std::vector<double> seconds;
+            for (int run = 0; run < runs; ++run) {
+                rows = all; // every run starts from file order, as after a filter walk
+                const auto start = TClock::now();
+                sort.Run(*WebLog, column, descending, rows, [](int) {});
+                seconds.push_back(SecondsSince(start));
+            }
+            medians[descending ? 1 : 0] = Median(seconds);
+        }
+        std::printf("%-16s %9.3fs %9.3fs %10.1f\n", std::string(FieldNames[static_cast<std::size_t>(column)]).c_str(),
+                    medians[0], medians[1], medians[0] * 1e9 / WebLog->Count());
+    }
+    const double sortedPeak = PeakMiB();
+
+    std::printf("\n%-32s %10s %10s\n", "filter walk + sort", "walk", "walk+sort");
+    const struct {
+        const char* Name;
+        TFilterSettings Settings;
+        int Column;
+    } walks[] = {
+        {"no filter, time-taken", {false, false, false, ""}, colTimeTaken},
+        {"hide resources, date", {true, false, false, ""}, colDate},
+        {"hide resources, user agent", {true, false, false, ""}, colUserAgent},
+        {"hide resources, uri", {true, false, false, ""}, colUriStem},
+    };
+    for (const auto& walk : walks) {
+        std::vector<double> walkSeconds, bothSeconds;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = TClock::now();
+            engine.Run(*WebLog, walk.Settings, rows, [](int) {});
+            walkSeconds.push_back(SecondsSince(start));
+            sort.Run(*WebLog, walk.Column, false, rows, [](int) {});
+            bothSeconds.push_back(SecondsSince(start));
+        }
+        std::printf("%-32s %9.3fs %9.3fs\n", walk.Name, Median(walkSeconds), Median(bothSeconds));
+    }
+    std::printf("\npeak RSS    %.1f MiB loaded, %.1f MiB after the sorts: %.1f bytes per record more\n", loadedPeak,
+                sortedPeak, (sortedPeak - loadedPeak) * 1048576.0 / WebLog->Count());
+    FinalLogUnit();
+    return 0;
+}

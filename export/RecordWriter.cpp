@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "RecordWriter.h"
+
+#include "Utf8FromGb18030.h"
+
+#include <cerrno>
+#include <charconv>
+
+std::vector<int> TExportLayout::AllColumns()
+{
+    std::vector<int> columns;
+    for (int column = 0; column < FieldCount; ++column)
+        columns.push_back(column);
+    return columns;
+}
+
+TRecordWriter::TRecordWriter(std::FILE* Out, TExportLayout Layout)
+    : FOut(Out), FLayout(std::move(Layout)), FSeparator(FLayout.Format == efCsv ? ',' : '\t')
+{
+    FBuffer.reserve(BufferSize + 4096);
+}
+
+void TRecordWriter::WriteHeader()
+{
+    bool first = true;
+    const auto name = [&](std::string_view Name) {
+        if (!first)
+            FBuffer += FSeparator;
+        first = false;
+        FBuffer += Name;
+    };
+    if (FLayout.Format == efCsv) {
+        FBuffer += "\xEF\xBB\xBF";
+        if (FLayout.RecordAndKind) {
+            name("record");
+            name("kind");
+        }
+    } else if (FLayout.RecordAndKind) {
+        name("#record");
+        name("kind");
+    }
+    for (const int column : FLayout.Columns)
+        name(FieldNames[static_cast<std::size_t>(column)]);
+    EndLine();
+}
+
+void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record)
+{
+    bool first = true;
+    if (FLayout.RecordAndKind) {
+        char digits[16];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Number);
+        (void)ec;
+        FBuffer.append(digits, end);
+        FBuffer += FSeparator;
+        FBuffer += static_cast<char>('0' + Record.Kind);
+        first = false;
+    }
+    for (const int column : FLayout.Columns) {
+        if (!first)
+            FBuffer += FSeparator;
+        first = false;
+        AppendField(Record.Fields[column]);
+    }
+    EndLine();
+}
+
+void TRecordWriter::WriteLine(std::string_view Text)
+{
+    FBuffer += Text;
+    FBuffer += '\n';
+    FlushIfFull();
+}
+
+void TRecordWriter::EndLine()
+{
+    FBuffer += FLayout.Format == efCsv ? "\r\n" : "\n";
+    FlushIfFull();
+}
+
+void TRecordWriter::AppendField(std::string_view Field)
+{
+    if (FLayout.Format == efTsv) {
+        AppendTsvEscaped(Field);
+    } else if (FLayout.Encoding == TTextEncoding::Gb18030) {
+        FConverted.clear();
+        AppendUtf8FromGb18030(Field, FConverted);
+        AppendCsvField(FConverted);
+    } else {
+        AppendCsvField(Field);
+    }
+}
+
+void TRecordWriter::AppendTsvEscaped(std::string_view Field)
+{
+    for (const char ch : Field) {
+        switch (ch) {
+        case '\\': FBuffer += "\\\\"; break;
+        case '\t': FBuffer += "\\t"; break;
+        case '\r': FBuffer += "\\r"; break;
+        case '\n': FBuffer += "\\n"; break;
+        default: FBuffer += ch;
+        }
+    }
+}
+
+void TRecordWriter::AppendCsvField(std::string_view Field)
+{
+    if (Field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        FBuffer += Field;
+        return;
+    }
+    FBuffer += '"';
+    for (const char ch : Field) {
+        if (ch == '"')
+            FBuffer += '"';
+        FBuffer += ch;
+    }
+    FBuffer += '"';
+}
+
+void TRecordWriter::FlushIfFull()
+{
+    if (FBuffer.size() >= BufferSize)
+        Flush();
+}
+
+bool TRecordWriter::Flush()
+{
+    if (!FBuffer.empty() && !FFailed) {
+        FFailed = std::fwrite(FBuffer.data(), 1, FBuffer.size(), FOut) != FBuffer.size();
+        if (FFailed)
+            FError = errno;
+    }
+    FBuffer.clear();
+    if (!FFailed && std::fflush(FOut) != 0) {
+        FFailed = true;
+        FError = errno;
+    }
+    return !FFailed;
+}

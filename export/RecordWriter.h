@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "logstore/WebLog.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TExportFormat : std::uint8_t {
+    efTsv, // the log's bytes, tab-separated, with backslash escapes: what pelorin-query prints
+    efCsv, // RFC 4180, UTF-8 with a byte-order mark, so that spreadsheet programs read Chinese right
+};
+
+// What a line holds and how it is written.
+struct TExportLayout {
+    TExportFormat Format = efTsv;
+    // The record number and kind lead each line, as pelorin-query prints them.
+    bool RecordAndKind = true;
+    // Columns of TLogColumn, in the order written.
+    std::vector<int> Columns = AllColumns();
+    // The encoding of the log's bytes: CSV turns GB18030 into UTF-8, TSV keeps the bytes.
+    TTextEncoding Encoding = TTextEncoding::Utf8;
+
+    static std::vector<int> AllColumns();
+};
+
+// Writes records as lines of TSV or CSV through one large buffer: a log of millions of
+// records is written without a write per field.
+class TRecordWriter {
+public:
+    explicit TRecordWriter(std::FILE* Out, TExportLayout Layout = {});
+    ~TRecordWriter() { Flush(); }
+    TRecordWriter(const TRecordWriter&) = delete;
+    TRecordWriter& operator=(const TRecordWriter&) = delete;
+
+    // The column names; a CSV file begins with the byte-order mark.
+    void WriteHeader();
+    void WriteRecord(std::int32_t Number, const TLogRecord& Record);
+    // A line of text as it stands (the counts of pelorin-query).
+    void WriteLine(std::string_view Text);
+    // False when the output could not be written (a closed pipe, a full disk); Error then
+    // holds the errno of the failure.
+    bool Flush();
+    int Error() const { return FError; }
+
+private:
+    static constexpr std::size_t BufferSize = std::size_t{1} << 20;
+
+    void AppendField(std::string_view Field);
+    // Backslash, tab, CR and LF become \\, \t, \r and \n; every other byte stays as it is.
+    void AppendTsvEscaped(std::string_view Field);
+    // Quoted, with quotes doubled, when the field holds a comma, a quote, CR or LF.
+    void AppendCsvField(std::string_view Field);
+    void EndLine();
+    void FlushIfFull();
+
+    std::FILE* FOut;
+    TExportLayout FLayout;
+    char FSeparator;
+    std::string FBuffer;
+    std::string FConverted;
+    bool FFailed = false;
+    int FError = 0;
+};

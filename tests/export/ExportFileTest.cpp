@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "export/ExportFile.h"
+#include "support/LogFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+namespace {
+
+std::string ReadAll(const std::string& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A GB18030 log: "新闻" is D0C2 CEC5, "引" D2FD.
+const std::string Gb18030Log = "#Fields: date time cs-uri-stem cs(User-Agent) sc-status\n"
+                               "2026-03-01 08:00:00 /\xD0\xC2\xCE\xC5.html a,\"b\" 200\n"
+                               "2026-03-01 08:00:01 /x.html \xD2\xFD 404\n";
+
+class ExportFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadBytes(FLog, Gb18030Log));
+        ASSERT_EQ(FLog.Encoding(), TTextEncoding::Gb18030);
+        FRows.Add(1);
+        FRows.Add(0);
+        FLayout.Format = efCsv;
+        FLayout.RecordAndKind = false;
+        FLayout.Columns = {colDate, colUriStem, colUserAgent, colStatus};
+        FLayout.Encoding = FLog.Encoding();
+    }
+
+    TWebLog FLog;
+    TIntegerList FRows;
+    TExportLayout FLayout;
+    TTempFile FFolder{""};
+};
+
+TEST_F(ExportFileTest, WritesTheRowsInTheirOrderAsUtf8Csv)
+{
+    const std::string target = (FFolder.Folder() / "out.csv").string();
+    ASSERT_TRUE(ExportRecords(target, FLog, FRows, FLayout));
+    EXPECT_EQ(ReadAll(target), "\xEF\xBB\xBF"
+                               "date,cs-uri-stem,cs(user-agent),sc-status\r\n"
+                               "2026-03-01,/x.html,\xE5\xBC\x95,404\r\n"
+                               "2026-03-01,/\xE6\x96\xB0\xE9\x97\xBB.html,\"a,\"\"b\"\"\",200\r\n");
+    EXPECT_EQ(FilesIn(FFolder.Folder()), (std::vector<std::string>{"out.csv", "test.log"}));
+}
+
+TEST_F(ExportFileTest, TsvKeepsTheLogsBytes)
+{
+    const std::string target = (FFolder.Folder() / "out.tsv").string();
+    FLayout.Format = efTsv;
+    ASSERT_TRUE(ExportRecords(target, FLog, FRows, FLayout));
+    EXPECT_EQ(ReadAll(target), "date\tcs-uri-stem\tcs(user-agent)\tsc-status\n"
+                               "2026-03-01\t/x.html\t\xD2\xFD\t404\n"
+                               "2026-03-01\t/\xD0\xC2\xCE\xC5.html\ta,\"b\"\t200\n");
+}
+
+TEST_F(ExportFileTest, ACancelLeavesNoFileAndTheOldTargetAlone)
+{
+    TIntegerList many;
+    for (int i = 0; i < 100000; ++i)
+        many.Add(i % 2);
+    const std::string target = (FFolder.Folder() / "out.csv").string();
+    std::ofstream(target) << "older export";
+    std::stop_source stop;
+    std::vector<int> reported;
+    EXPECT_FALSE(ExportRecords(target, FLog, many, FLayout, [&](int Value) {
+        reported.push_back(Value);
+        if (Value == 3)
+            stop.request_stop();
+    }, stop.get_token()));
+    EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ReadAll(target), "older export");
+    EXPECT_EQ(FilesIn(FFolder.Folder()), (std::vector<std::string>{"out.csv", "test.log"}));
+}
+
+TEST_F(ExportFileTest, AFolderThatRefusesTheWriteIsAnError)
+{
+    // Even root may not create files in /sys; a missing folder fails the same way.
+    for (const std::string& target : {std::string("/sys/pelorin-export.csv"), (FFolder.Folder() / "gone" / "out.csv").string()}) {
+        SCOPED_TRACE(target);
+        try {
+            ExportRecords(target, FLog, FRows, FLayout);
+            ADD_FAILURE() << "no error";
+        } catch (const EExportError& error) {
+            EXPECT_NE(std::string(error.what()).find(target), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+}
+
+// A write that fails halfway (here the file size limit, as a full disk would) leaves no file.
+TEST_F(ExportFileTest, AFailedWriteLeavesNoPartialFile)
+{
+    TIntegerList many;
+    for (int i = 0; i < 200000; ++i)
+        many.Add(i % 2);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string target = (FFolder.Folder() / "out.csv").string();
+    std::string message;
+    try {
+        ExportRecords(target, FLog, many, FLayout);
+    } catch (const EExportError& error) {
+        message = error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(message.find("未留下文件"), std::string::npos) << message;
+    EXPECT_EQ(FilesIn(FFolder.Folder()), (std::vector<std::string>{"test.log"}));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// Sorting the shown rows from the list's header, and exporting them from the File menu.
+#include "LogListView.h"
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr std::string_view SmallLog =
+    "#Fields: date time cs-method cs-uri-stem c-ip sc-status cs(User-Agent)\n"
+    "2026-03-01 10:00:00 GET /index.html 10.0.0.1 200 Mozilla\n"
+    "2026-03-01 10:00:01 GET /logo.png 10.0.0.1 304 Mozilla\n"
+    "2026-03-01 10:00:02 GET /a&b.html 10.0.0.2 404 Googlebot\n"
+    "2026-03-01 10:00:03 POST /login.aspx 10.0.0.3 2000 Opera\n";
+
+constexpr int UriColumn = 4;
+constexpr int StatusColumn = 7;
+
+std::vector<std::int32_t> Shown(const TfrmMain& Window)
+{
+    const TIntegerList& list = Window.IndexList();
+    return std::vector<std::int32_t>(list.Data(), list.Data() + list.Count());
+}
+
+std::string ReadAll(const QString& Path)
+{
+    std::ifstream in(Path.toStdString(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+class SortExportTest : public QObject {
+    Q_OBJECT
+
+private:
+    TUiTestModules FModules;
+    QTemporaryDir FFolder;
+
+    static void ClickHeader(TfrmMain& Window, int Column)
+    {
+        QHeaderView* header = Child<TLogListView>(Window, "lstLog")->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(Column) + 20, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // The text of the message box that Action shows, closed once read; empty if none.
+    QString MessageOf(const std::function<void()>& Action)
+    {
+        QString text;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        watcher.start(0);
+        Action();
+        return text;
+    }
+
+    // Unticks "hide images" (ticked at start), which runs a filter walk: every record shows.
+    static void ShowAll(TfrmMain& Window)
+    {
+        auto* box = Child<QCheckBox>(Window, "chkHideImage");
+        box->setChecked(false);
+        Window.ChangeCheckableFilter(box);
+    }
+
+    QStringList FilesInFolder() const { return QDir(FFolder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+private slots:
+    void init()
+    {
+        QFile::remove(FModules.SettingsFile());
+        for (const QString& name : FilesInFolder())
+            QFile::remove(FFolder.filePath(name));
+    }
+
+    void HeaderClicksSortAndKeepTheSelectedRecord()
+    {
+        QVERIFY(LoadIntoStore(SmallLog));
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShowAll(window);
+        auto* list = Child<TLogListView>(window, "lstLog");
+        list->selectRow(1);
+        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+
+        ClickHeader(window, UriColumn);
+        QCOMPARE(Shown(window), (std::vector<std::int32_t>{2, 0, 3, 1}));
+        QCOMPARE(list->currentIndex().row(), 3);
+        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+        QCOMPARE(list->model()->index(0, UriColumn).data().toString(), QStringLiteral("/a&b.html"));
+
+        ClickHeader(window, UriColumn); // reversed
+        QCOMPARE(list->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(Shown(window), (std::vector<std::int32_t>{1, 3, 0, 2}));
+        QCOMPARE(list->currentIndex().row(), 0);
+
+        ClickHeader(window, StatusColumn); // numbers: 2000 after 404
+        QCOMPARE(Shown(window), (std::vector<std::int32_t>{0, 1, 2, 3}));
+        ClickHeader(window, StatusColumn);
+        QCOMPARE(Shown(window), (std::vector<std::int32_t>{3, 2, 1, 0}));
+
+        Child<QAction>(window, "mOriginalOrder")->trigger();
+        QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(Shown(window), (std::vector<std::int32_t>{0, 1, 2, 3}));
+        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+    }
+
+    void SortIsKeptAcrossAFilterWalkAndARestart()
+    {
+        QVERIFY(LoadIntoStore(SmallLog));
+        {
+            TfrmMain window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.ApplyFilter(); // images hidden
+            ClickHeader(window, UriColumn);
+            ClickHeader(window, UriColumn);
+            QCOMPARE(Shown(window), (std::vector<std::int32_t>{3, 0, 2}));
+            ShowAll(window);
+            QCOMPARE(Shown(window), (std::vector<std::int32_t>{1, 3, 0, 2})); // the logo is back, the order stays
+        }
+        TfrmMain again;
+        again.ApplyFilter();
+        QCOMPARE(Child<TLogListView>(again, "lstLog")->horizontalHeader()->sortIndicatorSection(), UriColumn);
+        QCOMPARE(Shown(again), (std::vector<std::int32_t>{3, 0, 2}));
+    }
+
+    void TypingFindsTheFirstRowOnASortedColumn()
+    {
+        QVERIFY(LoadIntoStore(SmallLog));
+        TfrmMain window;
+        ShowAll(window);
+        auto* list = Child<TLogListView>(window, "lstLog");
+        list->horizontalHeader()->setSortIndicator(UriColumn, Qt::AscendingOrder);
+        QCOMPARE(Shown(window), (std::vector<std::int32_t>{2, 0, 3, 1}));
+        list->selectRow(3);
+        list->keyboardSearch(QStringLiteral("/LO"));
+        QCOMPARE(list->currentIndex().row(), 2); // /login.aspx: the first, not the next after row 3
+        list->keyboardSearch(QStringLiteral("/x"));
+        QCOMPARE(list->currentIndex().row(), 2); // a miss leaves the row
+    }
+
+    void ExportsTheShownRowsInTheShownOrder()
+    {
+        // GB18030: "新闻" is D0C2 CEC5.
+        QVERIFY(LoadIntoStore("#Fields: date time cs-uri-stem sc-status\n"
+                              "2026-03-01 10:00:00 /\xD0\xC2\xCE\xC5.html 404\n"
+                              "2026-03-01 10:00:01 /a,b.html 200\n"));
+        TfrmMain window;
+        window.ApplyFilter();
+        Child<TLogListView>(window, "lstLog")->horizontalHeader()->setSortIndicator(StatusColumn, Qt::AscendingOrder);
+        const QString csv = FFolder.filePath(QStringLiteral("shown.csv"));
+        window.SetExportChooser([&]() -> std::optional<QString> { return csv; });
+        QCOMPARE(MessageOf([&] { Child<QAction>(window, "mExport")->trigger(); }), QString());
+        QCOMPARE(ReadAll(csv), std::string("\xEF\xBB\xBF"
+                                           "date,time,cs-uri-stem,sc-status\r\n"
+                                           "2026-03-01,10:00:01,\"/a,b.html\",200\r\n"
+                                           "2026-03-01,10:00:00,/\xE6\x96\xB0\xE9\x97\xBB.html,404\r\n"));
+
+        const QString tsv = FFolder.filePath(QStringLiteral("shown.tsv"));
+        window.SetExportChooser([&]() -> std::optional<QString> { return tsv; });
+        Child<QAction>(window, "mExport")->trigger();
+        QCOMPARE(ReadAll(tsv), std::string("date\ttime\tcs-uri-stem\tsc-status\n"
+                                           "2026-03-01\t10:00:01\t/a,b.html\t200\n"
+                                           "2026-03-01\t10:00:00\t/\xD0\xC2\xCE\xC5.html\t404\n"));
+    }
+
+    void ACancelledExportLeavesNoFile()
+    {
+        std::string text = "#Fields: date time cs-uri-stem sc-status\n";
+        for (int i = 0; i < 50000; ++i)
+            text += "2026-03-01 10:00:00 /page" + std::to_string(i) + ".html 200\n";
+        QVERIFY(LoadIntoStore(text));
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ApplyFilter();
+        const QString target = FFolder.filePath(QStringLiteral("all.csv"));
+        window.SetExportChooser([&]() -> std::optional<QString> { return target; });
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            if (auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("dlgExportProgress")))
+                progress->cancel();
+        });
+        canceller.start(0);
+        const QString message = MessageOf([&] { Child<QAction>(window, "mExport")->trigger(); });
+        QVERIFY2(message.contains(QStringLiteral("导出已取消")), qPrintable(message));
+        QCOMPARE(FilesInFolder(), QStringList());
+        QVERIFY(!window.Busy());
+    }
+
+    void AnExportIntoAFolderThatRefusesTheWriteSaysSo()
+    {
+        QVERIFY(LoadIntoStore(SmallLog));
+        TfrmMain window;
+        window.ApplyFilter();
+        // Even root may not create files in /sys.
+        window.SetExportChooser([]() -> std::optional<QString> { return QStringLiteral("/sys/pelorin.csv"); });
+        const QString message = MessageOf([&] { Child<QAction>(window, "mExport")->trigger(); });
+        QVERIFY2(message.contains(QStringLiteral("/sys/pelorin.csv")), qPrintable(message));
+        QVERIFY(!QFile::exists(QStringLiteral("/sys/pelorin.csv")));
+        QVERIFY(!window.Busy());
+    }
+};
+
+QTEST_MAIN(SortExportTest)
+#include "SortExportTest.moc"
