@@ -16,6 +16,7 @@ namespace {
 
 const QString VisibleKey = QStringLiteral("StatsPanel/Visible");
 const QString AreaKey = QStringLiteral("StatsPanel/Area");
+constexpr int UsablePanelSize = 320;
 
 } // namespace
 
@@ -28,10 +29,20 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
             return TStatsSource{};
         return TStatsSource{WebLog, FIndexList.get()};
     });
-    const auto area = static_cast<Qt::DockWidgetArea>(Settings.value(AreaKey, Qt::RightDockWidgetArea).toInt());
-    addDockWidget(area == Qt::BottomDockWidgetArea ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea, FStatsPanel);
+    const auto area = static_cast<Qt::DockWidgetArea>(Settings.value(AreaKey, Qt::BottomDockWidgetArea).toInt());
+    addDockWidget(area == Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, FStatsPanel);
     FStatsPanel->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     FStatsPanel->setVisible(Settings.value(VisibleKey, false).toBool());
+    // A dock starts as narrow as its narrowest content allows: give the figures and charts
+    // room to be read whenever the panel comes into sight that narrow.
+    connect(FStatsPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
+        if (!Visible || FStatsPanel->isFloating())
+            return;
+        const bool beside = dockWidgetArea(FStatsPanel) == Qt::RightDockWidgetArea;
+        const int size = beside ? FStatsPanel->width() : FStatsPanel->height();
+        if (size < UsablePanelSize)
+            resizeDocks({FStatsPanel}, {UsablePanelSize}, beside ? Qt::Horizontal : Qt::Vertical);
+    });
     connect(FStatsPanel, &TStatsPanel::FilterRequested, this, [this](const QString& Text) {
         edtKeyword->setText(Text);
         RunCommand([this] { ApplyFilter(); });
