@@ -3,16 +3,21 @@
 
 const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--hide-image] [--only-spider] [--hide-spider]\n"
-    "                     [--keyword TEXT] FILE\n"
+    "                     [--with-file] [--keyword TEXT] FILE...\n"
     "\n"
-    "Loads an IIS W3C log and prints the records it shows, one per line, tab-separated:\n"
-    "the record number, its kind and the fourteen columns.\n"
+    "Loads IIS W3C logs and prints the records they show, one per line, tab-separated:\n"
+    "the record number, its kind and the fourteen columns. A FILE may be a folder, which\n"
+    "stands for the logs in it and its subfolders (*.log and the compressed kinds), and a\n"
+    "log compressed with gzip, bzip2, xz or zstd, or a zip archive of logs. Files are read\n"
+    "in the order of their paths and their records numbered on from one file to the next.\n"
+    "When a file cannot be read, each such file is named and nothing is printed.\n"
     "\n"
     "  --count         print only the number of records and of those shown (total N, shown M)\n"
     "  --declared      print only the names of the columns the log declares\n"
     "  --hide-image    leave out images, scripts and style sheets\n"
     "  --only-spider   show only search-engine crawlers\n"
     "  --hide-spider   leave out search-engine crawlers\n"
+    "  --with-file     print the file of each record after its number\n"
     "  --keyword TEXT  the smart search: a status, date, time, method, IPv4 address or free text\n"
     "  --help          print this text\n"
     "  --              end of options\n";
@@ -38,6 +43,8 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.OnlySpider = true;
         } else if (arg == "--hide-spider") {
             options.HideSpider = true;
+        } else if (arg == "--with-file") {
+            options.WithFile = true;
         } else if (arg == "--keyword") {
             // The search text is the next argument even when it begins with "-".
             if (++i == Args.size()) {
@@ -54,10 +61,10 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
     }
     if (options.Help)
         return options;
-    if (files.size() != 1) {
-        Error = files.empty() ? "no FILE given" : "only one FILE may be given";
+    if (files.empty()) {
+        Error = "no FILE given";
         return std::nullopt;
     }
-    options.File = files.front();
+    options.Files = std::move(files);
     return options;
 }

@@ -3,9 +3,9 @@
 
 #include <charconv>
 
-void TRecordWriter::WriteHeader()
+void TRecordWriter::WriteHeader(bool WithFile)
 {
-    FBuffer += "#record\tkind";
+    FBuffer += WithFile ? "#record\tfile\tkind" : "#record\tkind";
     for (const std::string_view name : FieldNames) {
         FBuffer += '\t';
         FBuffer += name;
@@ -14,13 +14,17 @@ void TRecordWriter::WriteHeader()
     FlushIfFull();
 }
 
-void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record)
+void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record, const std::string* File)
 {
     char digits[16];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Number);
     (void)ec;
     FBuffer.append(digits, end);
     FBuffer += '\t';
+    if (File != nullptr) {
+        AppendEscaped(*File);
+        FBuffer += '\t';
+    }
     FBuffer += static_cast<char>('0' + Record.Kind);
     for (int column = 0; column < FieldCount; ++column) {
         FBuffer += '\t';

@@ -16,8 +16,9 @@ public:
     TRecordWriter(const TRecordWriter&) = delete;
     TRecordWriter& operator=(const TRecordWriter&) = delete;
 
-    void WriteHeader();
-    void WriteRecord(std::int32_t Number, const TLogRecord& Record);
+    // With a file column, File follows the record number on every line.
+    void WriteHeader(bool WithFile = false);
+    void WriteRecord(std::int32_t Number, const TLogRecord& Record, const std::string* File = nullptr);
     void WriteLine(std::string_view Text);
     // False when the output could not be written (a closed pipe, a full disk).
     bool Flush();

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // pelorin-query: the command-line face of the log store, for scripts and for checking the
 // loader against logs from elsewhere.
-#include "KeywordEncoding.h"
 #include "QueryOptions.h"
 #include "RecordWriter.h"
 #include "filtering/FilterEngine.h"
+#include "filtering/KeywordEncoding.h"
 #include "logstore/LogUnit.h"
 #include "text/ModulePath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,16 +21,50 @@ enum TExitCode { ExitOk = 0, ExitLoadFailed = 1, ExitUsage = 2 };
 
 void Fail(const std::string& Message) { std::fprintf(stderr, "pelorin-query: %s\n", Message.c_str()); }
 
+// One plain FILE goes through the single-file loader, so that its output and its messages
+// stay as they always were; anything else is loaded as a list of files.
+bool IsOnePlainFile(const TQueryOptions& Options, const TLoadPlan& Plan)
+{
+    return Options.Files.size() == 1 && Plan.Failures.empty() && Plan.Sources.size() == 1 &&
+           Plan.Sources.front().Path == Options.Files.front() &&
+           Plan.Sources.front().Compression == TCompression::cmNone;
+}
+
+// Loads the files; false, with every file that could not be read named, when any could not.
+bool Load(const TQueryOptions& Options)
+{
+    const TLoadPlan plan = PlanLoad(Options.Files);
+    if (IsOnePlainFile(Options, plan)) {
+        const std::string& file = Options.Files.front();
+        WebLog->LoadFromFile(file);
+        if (WebLog->FileError() != 0) {
+            Fail(file + ": " + std::strerror(WebLog->FileError()));
+            return false;
+        }
+        return true;
+    }
+    WebLog->LoadFromFiles(plan);
+    for (const TLoadFailure& failure : WebLog->Failures())
+        Fail(failure.FileName + ": " + failure.Cause);
+    return WebLog->Failures().empty();
+}
+
+// The name the file column shows: the path, and the entry inside an archive.
+std::vector<std::string> FileColumnTexts(const TWebLog& Log)
+{
+    std::vector<std::string> names;
+    for (const TLogFile& file : Log.Files())
+        names.push_back(file.EntryName.empty() ? file.FileName : file.FileName + ":" + file.EntryName);
+    return names;
+}
+
 int Run(const TQueryOptions& Options)
 {
     try {
-        WebLog->LoadFromFile(Options.File);
+        if (!Load(Options))
+            return ExitLoadFailed;
     } catch (const EWebLogError& error) {
         Fail(error.what());
-        return ExitLoadFailed;
-    }
-    if (WebLog->FileError() != 0) {
-        Fail(Options.File + ": " + std::strerror(WebLog->FileError()));
         return ExitLoadFailed;
     }
 
@@ -37,12 +72,15 @@ int Run(const TQueryOptions& Options)
     settings.HideImage = Options.HideImage;
     settings.OnlySpider = Options.OnlySpider;
     settings.HideSpider = Options.HideSpider;
-    const auto keyword = KeywordInLogEncoding(Options.Keyword, WebLog->Encoding());
-    if (!keyword) {
+    const auto& files = WebLog->Files();
+    const bool anyGb18030 = std::any_of(files.begin(), files.end(), [](const TLogFile& File) {
+        return File.Encoding == TTextEncoding::Gb18030;
+    });
+    if (anyGb18030 && !KeywordInLogEncoding(Options.Keyword, TTextEncoding::Gb18030)) {
         Fail("the keyword is not valid UTF-8 and cannot be searched in a GB18030 log");
         return ExitUsage;
     }
-    settings.SearchText = *keyword;
+    settings.SearchText = Options.Keyword; // the engine encodes it for each file
     TIntegerList shown;
     TFilterEngine().Run(*WebLog, settings, shown);
 
@@ -57,10 +95,12 @@ int Run(const TQueryOptions& Options)
                 out.WriteLine(FieldNames[static_cast<std::size_t>(column)]);
     }
     if (!Options.Count && !Options.Declared) {
-        out.WriteHeader();
+        const std::vector<std::string> fileNames = Options.WithFile ? FileColumnTexts(*WebLog) : std::vector<std::string>();
+        out.WriteHeader(Options.WithFile);
         for (std::int32_t row = 0; row < shown.Count(); ++row) {
             const std::int32_t record = shown.GetItem(row);
-            out.WriteRecord(record, *WebLog->GetRecord(record));
+            const std::string* file = Options.WithFile ? &fileNames[WebLog->FileIndexOf(record)] : nullptr;
+            out.WriteRecord(record, *WebLog->GetRecord(record), file);
         }
     }
     if (!out.Flush()) {

@@ -14,7 +14,8 @@ struct TFilterSettings {
     bool HideImage = false;  // leave out images, scripts and style sheets
     bool OnlySpider = false; // only crawlers
     bool HideSpider = false; // no crawlers
-    std::string SearchText;  // in the log's encoding
+    std::string SearchText;  // as typed, in UTF-8: the engine encodes it for each file
+    std::int32_t OnlyFile = -1; // when not negative, only the records of this file (TWebLog::Files)
 };
 
 // Whether one record is shown: the resource filter, then the two crawler filters, then the
