@@ -78,6 +78,10 @@ void TArchiveDecoder::Decode(struct archive* Reader, std::stop_token Stop)
             return;
         TSlot* slot = nullptr;
         if (!FZip) {
+            if (archive_filter_code(Reader, 0) == ARCHIVE_FILTER_NONE) { // it looked compressed, but is not
+                FError = "the compressed data is damaged";
+                return;
+            }
             slot = &FSlots[0];
         } else if (archive_entry_filetype(entry) == AE_IFREG) {
             const std::string name = archive_entry_pathname(entry);

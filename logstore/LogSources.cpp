@@ -64,7 +64,7 @@ TCompression CompressionOf(const unsigned char* Head, std::size_t Size)
     return TCompression::cmNone;
 }
 
-TLoadFailure FailureOf(const std::string& Path, int Error) { return {Path, std::strerror(Error), Error}; }
+TLoadFailure FailureOf(const std::string& Path, int Error) { return {Path, std::strerror(Error), Error, false}; }
 
 // The uncompressed size a gzip file's trailer gives: that of its last member, modulo 4 GiB.
 std::uint64_t GzipTrailerSize(int Fd, std::uint64_t DiskBytes)
@@ -112,17 +112,17 @@ bool ListZip(TLogSource& Source, std::string& Cause)
 // Sniffs one file and works out its text size; false with a failure when it cannot be read.
 bool DescribeFile(TLogSource& Source, TLoadFailure& Failure)
 {
-    const int fd = ::open(Source.Path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
+    if (::stat(Source.Path.c_str(), &info) != 0) {
         Failure = FailureOf(Source.Path, errno);
-        if (fd >= 0)
-            ::close(fd);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) { // a pipe or a device is read as it comes, never sniffed
-        ::close(fd);
+    if (!S_ISREG(info.st_mode)) // a pipe or a device is read as it comes, never opened twice
         return true;
+    const int fd = ::open(Source.Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Failure = FailureOf(Source.Path, errno);
+        return false;
     }
     Source.DiskBytes = static_cast<std::uint64_t>(info.st_size);
     unsigned char head[6] = {};
@@ -142,7 +142,7 @@ bool DescribeFile(TLogSource& Source, TLoadFailure& Failure)
     ::close(fd);
     std::string cause;
     if (Source.Compression == TCompression::cmZip && !ListZip(Source, cause)) {
-        Failure = {Source.Path, cause, 0};
+        Failure = {Source.Path, cause, 0, false};
         return false;
     }
     return true;
@@ -158,7 +158,7 @@ void ListFolder(const std::string& Folder, std::vector<std::string>& Files, std:
             Files.push_back(it->path().string());
     }
     if (error)
-        Failures.push_back({Folder, error.message(), error.value()});
+        Failures.push_back({Folder, error.message(), error.value(), false});
 }
 
 } // namespace

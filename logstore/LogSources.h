@@ -30,6 +30,7 @@ struct TLoadFailure {
     std::string FileName;
     std::string Cause;
     int Error = 0; // errno of a failed open or read, 0 for other causes
+    bool BadHeader = false; // a fields directive without names; Cause is the whole message
 };
 
 // What a load will read: the log files named, a folder standing for the log files in it

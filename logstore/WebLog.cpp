@@ -155,9 +155,9 @@ bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
 void TWebLog::NoteFailure(const std::string& Path, const TFileEnd& End)
 {
     if (End.Parse.Why == TParseEnd::TWhy::BadDirective)
-        FFailures.push_back({Path, std::string(BadHeaderMessage) + End.Parse.Line, 0});
+        FFailures.push_back({Path, std::string(BadHeaderMessage) + End.Parse.Line, 0, true});
     else if (End.Error != 0)
-        FFailures.push_back({Path, std::strerror(End.Error), End.Error});
+        FFailures.push_back({Path, std::strerror(End.Error), End.Error, false});
 }
 
 // Reads one plain file into a text of its own, on a second thread while this one parses
@@ -227,7 +227,7 @@ void TWebLog::LoadArchive(const TLogSource& Source, std::stop_token Stop)
         const TParseEnd end = ParseFile(text, Source.Path, entry, Stop);
         const std::string name = entry.empty() ? Source.Path : Source.Path + ":" + entry;
         if (end.Why == TParseEnd::TWhy::BadDirective)
-            FFailures.push_back({name, std::string(BadHeaderMessage) + end.Line, 0});
+            FFailures.push_back({name, std::string(BadHeaderMessage) + end.Line, 0, true});
         outOfMemory = end.Why == TParseEnd::TWhy::OutOfMemory;
     }
     decoder.Abandon();
@@ -238,7 +238,7 @@ void TWebLog::LoadArchive(const TLogSource& Source, std::stop_token Stop)
     if (outOfMemory)
         throw EWebLogError(std::string(OutOfMemoryMessage) + Source.Path);
     if (!decoder.Error().empty())
-        FFailures.push_back({Source.Path, decoder.Error(), 0});
+        FFailures.push_back({Source.Path, decoder.Error(), 0, false});
 }
 
 TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, const std::string& Entry,

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -78,69 +80,32 @@ void TfrmMain::btnOpenClick()
 {
     if (Busy())
         return; // one load at a time, and never under a running walk
-    std::optional<QString> chosen;
-    if (FChooseFile) {
-        chosen = FChooseFile();
+    QStringList chosen;
+    if (FChooseFiles) {
+        chosen = FChooseFiles();
+    } else if (FChooseFile) {
+        if (const std::optional<QString> file = FChooseFile())
+            chosen << *file;
     } else {
         QFileDialog dialog(this, QStringLiteral("打开日志文件"));
         dialog.setObjectName(QStringLiteral("dlgOpen"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({QStringLiteral("IIS 日志文件 (*.log)"), QStringLiteral("所有文件 (*.*)")});
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilters({QStringLiteral("IIS 日志文件 (*.log *.gz *.bz2 *.xz *.zst *.zip)"),
+                               QStringLiteral("所有文件 (*.*)")});
         dialog.setOption(QFileDialog::ReadOnly, false);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles();
     }
-    if (chosen)
-        OpenFile(*chosen);
+    if (!chosen.isEmpty())
+        OpenFiles(chosen);
 }
 
-void TfrmMain::OpenFile(const QString& FileName)
-{
-    if (Busy())
-        return;
-    RunCommand([&] {
-        SetStatusPanelText(PanelFileName, QStringLiteral("文件名: ") + QFileInfo(FileName).fileName());
-        pnlLoading->show();
-        ProgressBar1->setValue(0);
-        ProgressBar1->show();
-        Timer1->start();
-        QCoreApplication::processEvents();
-
-        bool loaded = false;
-        std::exception_ptr failure;
-        try {
-            loaded = LoadInBackground(FileName);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        pnlLoading->hide();
-        ProgressBar1->hide();
-        Timer1->stop();
-        QCoreApplication::processEvents();
-        if (failure)
-            std::rethrow_exception(failure);
-        if (FClosing)
-            return;
-        const int fileError = WebLog->FileError();
-        const QString reason = QString::fromLocal8Bit(std::strerror(fileError));
-        if (!loaded && fileError != 0) {
-            // The dialog only offers files that exist; one that vanished or cannot be read
-            // since is said so rather than shown as an empty log.
-            ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2").arg(FileName, reason));
-            return;
-        }
-        if (loaded)
-            ApplyFilter();
-        if (loaded && fileError != 0) // the records before a failed read are shown, and said to be partial
-            ShowMessage(QStringLiteral("读取日志文件时出错，只载入了部分记录: %1\n%2").arg(FileName, reason));
-    });
-    RunPending();
-}
+void TfrmMain::OpenFile(const QString& FileName) { OpenFiles({FileName}); }
 
 // The load runs on a worker thread while this thread keeps the event loop going: the
 // loading animation moves and the window repaints (rows draw empty meanwhile). Only this
 // function touches the store until the worker is done.
-bool TfrmMain::LoadInBackground(const QString& FileName)
+bool TfrmMain::LoadInBackground(const TLoadPlan& Plan)
 {
     FCurrentRecord = nullptr; // its record is about to be freed
     FBusy = TBusy::Loading;
@@ -148,9 +113,9 @@ bool TfrmMain::LoadInBackground(const QString& FileName)
     bool loaded = false;
     std::exception_ptr failure;
     QEventLoop waiting;
-    std::thread worker([&, path = QFile::encodeName(FileName).toStdString(), stop = FLoadStop.get_token()] {
+    std::thread worker([&, stop = FLoadStop.get_token()] {
         try {
-            loaded = WebLog->LoadFromFile(path, stop);
+            loaded = WebLog->LoadFromFiles(Plan, stop);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -171,12 +136,18 @@ void TfrmMain::mCloseClick()
         return;
     }
     SetRowCount(0);
+    FFileFilter = -1;
+    FStatusPanels[PanelFileName]->setToolTip(QString());
     SetStatusPanelText(PanelFileName, QStringLiteral("文件名: "));
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
 }
 
-void TfrmMain::btnSearchClick() { RunCommand([this] { ApplyFilter(); }); }
+void TfrmMain::btnSearchClick()
+{
+    FFileFilter = -1; // a search looks through every file again
+    RunCommand([this] { ApplyFilter(); });
+}
 
 void TfrmMain::edtKeywordKeyPress(QChar Key)
 {
@@ -223,7 +194,8 @@ void TfrmMain::ApplyFilter()
     settings.HideImage = chkHideImage->isChecked();
     settings.OnlySpider = chkOnlySpider->isChecked();
     settings.HideSpider = chkHideSpider->isChecked();
-    settings.SearchText = EncodeLogText(edtKeyword->text(), WebLog->Encoding());
+    settings.SearchText = edtKeyword->text().toStdString(); // the engine encodes it for each file
+    settings.OnlyFile = FFileFilter;
 
     FBusy = TBusy::Filtering; // from here on, commands that arrive wait for the walk
     try {
@@ -258,17 +230,21 @@ void TfrmMain::RunPending()
 void TfrmMain::dragEnterEvent(QDragEnterEvent* Event)
 {
     const QList<QUrl> urls = Event->mimeData()->urls();
-    if (urls.size() == 1 && urls.first().isLocalFile())
+    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& Url) { return Url.isLocalFile(); }))
         Event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent* Event)
 {
-    const QList<QUrl> urls = Event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
+    QStringList paths;
+    for (const QUrl& url : Event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            return;
+        paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
         return;
     Event->acceptProposedAction();
-    const QString file = urls.first().toLocalFile();
     // Not inside the drop: the dragging source waits for the drop to return.
-    QTimer::singleShot(0, this, [this, file] { OpenFile(file); });
+    QTimer::singleShot(0, this, [this, paths] { OpenFiles(paths); });
 }

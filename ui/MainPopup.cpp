@@ -11,7 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
-QString TfrmMain::FieldText(std::string_view Bytes) const { return DecodeLogText(Bytes, WebLog->Encoding()); }
+// The fields of the current record, in its file's encoding.
+QString TfrmMain::FieldText(std::string_view Bytes) const { return DecodeLogText(Bytes, RecordEncoding(FCurrentRecord)); }
 
 void TfrmMain::mnuPopPopup()
 {
@@ -34,6 +35,11 @@ void TfrmMain::mnuPopPopup()
         if (shown)
             item.Item->setText(QString::fromUtf8(item.Prefix) + FieldText(FCurrentRecord->Fields[item.Column]));
     }
+    // With more than one file open: the records of the current record's file.
+    const bool severalFiles = current && WebLog->Files().size() > 1;
+    mFilter_File->setVisible(severalFiles);
+    if (severalFiles)
+        mFilter_File->setText(QStringLiteral("筛选: 文件 = ") + FileNameOfRecord(FCurrentRecord));
 }
 
 void TfrmMain::mCopyClick()
@@ -53,6 +59,7 @@ void TfrmMain::mCopyClick()
 
 void TfrmMain::FilterOnColumn(int Column)
 {
+    FFileFilter = -1;
     edtKeyword->setText(FCurrentRecord != nullptr ? FieldText(FCurrentRecord->Fields[Column]) : QString());
     RunCommand([this] { ApplyFilter(); });
 }

@@ -167,6 +167,8 @@ void TfrmMain::CreateMenus()
     mFile->menuAction()->setObjectName(QStringLiteral("mFileAction"));
     QAction* open = Named(mFile->addAction(QStringLiteral("打开 (&O)")), "mOpen");
     connect(open, &QAction::triggered, this, &TfrmMain::btnOpenClick);
+    QAction* openFolder = Named(mFile->addAction(QStringLiteral("打开文件夹…")), "mOpenFolder");
+    connect(openFolder, &QAction::triggered, this, &TfrmMain::mOpenFolderClick);
     QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
     connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
     Named(mFile->addSeparator(), "N5");
@@ -197,6 +199,8 @@ void TfrmMain::CreateMenus()
     connect(mFilter_IP, &QAction::triggered, this, &TfrmMain::mFilter_IPClick);
     connect(mFilter_UserAgent, &QAction::triggered, this, &TfrmMain::mFilter_UserAgentClick);
     connect(mFilter_status, &QAction::triggered, this, &TfrmMain::mFilter_statusClick);
+    mFilter_File = Named(mnuPop->addAction(QStringLiteral("筛选: 文件 = ")), "mFilter_File");
+    connect(mFilter_File, &QAction::triggered, this, &TfrmMain::mFilter_FileClick);
 }
 
 void TfrmMain::CreateToolBar(QWidget* Client)
@@ -386,10 +390,12 @@ std::string_view TfrmMain::CellBytes(int Row, int Column) const
 
 QString TfrmMain::lstLogVMGetItemInfo(int Item, int Column) const
 {
+    if (Column == TLogListModel::FileColumn)
+        return FileColumnText(Item);
     const std::string_view bytes = CellBytes(Item, Column);
     if (bytes.empty())
         return QString();
-    return DecodeLogText(bytes, WebLog->Encoding());
+    return DecodeLogText(bytes, RecordEncoding(RecordOfRow(Item)));
 }
 
 void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const QRect& Rect,
@@ -403,10 +409,13 @@ void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const 
         const TLogRecord* record = RecordOfRow(Item);
         if (record != nullptr) {
             const std::string_view bytes = record->Fields[SubItem];
-            text = DecodeLogText(bytes, WebLog->Encoding());
+            text = DecodeLogText(bytes, RecordEncoding(record));
             if (SubItem == colStatus && bytes != "200")
                 colour = QColor(255, 0, 0);
         }
+    } else if (SubItem == TLogListModel::FileColumn - 1) {
+        text = FileColumnText(Item);
+        place.adjust(4, 0, -4, 0);
     }
     if (SubItem >= 0)
         place.adjust(4, 0, -4, 0);

@@ -5,6 +5,7 @@
 #include "filtering/FilterEngine.h"
 #include "filtering/MyList.h"
 #include "logstore/LogRecord.h"
+#include "logstore/LogSources.h"
 
 #include <QMainWindow>
 
@@ -73,6 +74,20 @@ public:
     // line or dropped on the window.
     void OpenFile(const QString& FileName);
 
+    // Several files and folders (MainFiles.cpp): the open command for a list of paths, with
+    // the memory check before the load and one message about every unreadable file after.
+    void OpenFiles(const QStringList& Paths);
+    void mOpenFolderClick();
+    void mFilter_FileClick();
+    enum class TMemoryAnswer { LoadAll, LoadNewest, Cancel };
+    // Stand in for the dialogs of several files, of a folder and of the memory question.
+    void SetFilesChooser(std::function<QStringList()> Chooser) { FChooseFiles = std::move(Chooser); }
+    void SetFolderChooser(std::function<std::optional<QString>()> Chooser) { FChooseFolder = std::move(Chooser); }
+    void SetMemoryQuestion(std::function<TMemoryAnswer(const TLoadPlan&)> Question)
+    {
+        FAskMemory = std::move(Question);
+    }
+
     // The row context menu.
     void mnuPopPopup();
     void mCopyClick();
@@ -120,7 +135,15 @@ private:
     // Runs a command, showing an error it raises in the application's message box.
     void RunCommand(const std::function<void()>& Command);
     void ShowMessage(const QString& Text);
-    bool LoadInBackground(const QString& FileName);
+    bool LoadInBackground(const TLoadPlan& Plan);
+    std::optional<TLoadPlan> PlanWithinMemory(const QStringList& Paths);
+    TMemoryAnswer AskAboutMemory(const TLoadPlan& Plan);
+    void ShowLoadFailures(const QStringList& Paths, bool Loaded);
+    void ShowLoadedFiles();
+    // Empty while one file is open: the leading column then shows nothing.
+    QString FileColumnText(int Row) const;
+    QString FileNameOfRecord(const TLogRecord* Record) const;
+    TTextEncoding RecordEncoding(const TLogRecord* Record) const;
     void RunPending();
     void FilterOnColumn(int Column);
     QString FieldText(std::string_view Bytes) const;
@@ -136,6 +159,10 @@ private:
     std::stop_source FLoadStop;
     TFilterEngine FEngine;
     std::function<std::optional<QString>()> FChooseFile;
+    std::function<QStringList()> FChooseFiles;
+    std::function<std::optional<QString>()> FChooseFolder;
+    std::function<TMemoryAnswer(const TLoadPlan&)> FAskMemory;
+    std::int32_t FFileFilter = -1; // the file "筛选: 文件" narrowed the list to, or -1
 
     // State
     std::unique_ptr<TIntegerList> FIndexList;
@@ -171,4 +198,5 @@ private:
     QAction* mFilter_IP = nullptr;
     QAction* mFilter_UserAgent = nullptr;
     QAction* mFilter_status = nullptr;
+    QAction* mFilter_File = nullptr;
 };
