@@ -26,12 +26,14 @@ TArchiveDecoder::TArchiveDecoder(const TLogSource& Source, std::size_t TextLimit
 {
     if (!FZip) {
         FSlots.resize(1);
+        FSlots[0].Hint = Source.ExpectedBytes;
         return;
     }
     FSlots.resize(Source.Entries.size());
     for (std::size_t i = 0; i < FSlots.size(); ++i) {
         FSlots[i].Name = Source.Entries[i];
         FSlots[i].Bytes = i < Source.EntryBytes.size() ? Source.EntryBytes[i] : 0;
+        FSlots[i].Hint = FSlots[i].Bytes;
     }
 }
 
@@ -97,7 +99,7 @@ void TArchiveDecoder::Decode(struct archive* Reader, std::stop_token Stop)
         TFileText& filling = *text;
         const std::size_t capacity =
             slot->Bytes > 0 ? static_cast<std::size_t>(slot->Bytes) + KnownSizeSlack : FTextLimit;
-        const TFileText::TStatus begun = filling.BeginFilling(capacity, static_cast<std::size_t>(slot->Bytes));
+        const TFileText::TStatus begun = filling.BeginFilling(capacity, static_cast<std::size_t>(slot->Hint));
         Begin(*slot, std::move(text));
         if (begun == TFileText::TStatus::OutOfMemory) {
             filling.EndFilling(TFileText::TStatus::OutOfMemory, ENOMEM);

@@ -42,7 +42,8 @@ public:
 private:
     struct TSlot {
         std::string Name;
-        std::uint64_t Bytes = 0; // 0 when unknown
+        std::uint64_t Bytes = 0; // the entry's size, 0 when unknown
+        std::uint64_t Hint = 0;  // what the parser may expect (a gzip trailer may be wrong)
         std::unique_ptr<TFileText> Text;
         bool Begun = false;
         bool Taken = false;

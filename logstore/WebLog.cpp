@@ -216,13 +216,17 @@ void TWebLog::LoadArchive(const TLogSource& Source, std::stop_token Stop)
         }
     } join{decoder, worker};
 
+    const std::size_t firstText = FTexts.size();
     bool outOfMemory = false;
     for (std::size_t i = 0; i < decoder.EntryCount() && !outOfMemory && !Stop.stop_requested(); ++i) {
-        std::unique_ptr<TFileText> owned = decoder.Take(i);
-        if (owned == nullptr)
+        // The place is made first: a text taken must never be freed while the decoder writes.
+        FTexts.emplace_back();
+        FTexts.back() = decoder.Take(i);
+        if (FTexts.back() == nullptr) {
+            FTexts.pop_back();
             continue;
-        TFileText& text = *owned;
-        FTexts.push_back(std::move(owned)); // the decoder may still write into it: freed only by Clear
+        }
+        TFileText& text = *FTexts.back();
         const std::string& entry = decoder.EntryName(i);
         const TParseEnd end = ParseFile(text, Source.Path, entry, Stop);
         const std::string name = entry.empty() ? Source.Path : Source.Path + ":" + entry;
@@ -233,8 +237,8 @@ void TWebLog::LoadArchive(const TLogSource& Source, std::stop_token Stop)
     decoder.Abandon();
     if (worker.joinable())
         worker.join();
-    for (const auto& text : FTexts)
-        outOfMemory = outOfMemory || text->Status() == TFileText::TStatus::OutOfMemory;
+    for (std::size_t i = firstText; i < FTexts.size(); ++i)
+        outOfMemory = outOfMemory || FTexts[i]->Status() == TFileText::TStatus::OutOfMemory;
     if (outOfMemory)
         throw EWebLogError(std::string(OutOfMemoryMessage) + Source.Path);
     if (!decoder.Error().empty())
