@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,8 +34,10 @@ struct TSeries {
     std::string Label;
     std::vector<std::string> Argv;
     std::vector<double> Seconds;
+    std::vector<double> CpuSeconds; // user and system time of the child
     long PeakRssKiB = 0;
     double Median() const { return ::Median(Seconds); }
+    double CpuMedian() const { return ::Median(CpuSeconds); }
 };
 
 int Fail(const std::string& Message)
@@ -153,22 +157,29 @@ int main(int argc, char** argv)
             if (!run.Succeeded())
                 return Fail(s.Label + ": " + DescribeFailure(run));
             s.Seconds.push_back(run.Seconds);
+            s.CpuSeconds.push_back(run.UserSeconds + run.SystemSeconds);
             s.PeakRssKiB = std::max(s.PeakRssKiB, run.PeakRssKiB);
         }
     }
 
     std::printf("\nlog %s, %.1f MiB; %d timed runs of each, interleaved\n\n", file.c_str(), fileBytes / MiB, runs);
-    std::printf("%-12s %10s %10s %10s %10s\n", "load", "median", "min", "RSS MiB", "RSS/text");
+    std::printf("%-12s %10s %10s %10s %10s %10s\n", "load", "median", "min", "CPU", "RSS MiB", "RSS/text");
     for (const TSeries& s : series)
-        std::printf("%-12s %8.3f s %8.3f s %10.1f %10.2f\n", s.Label.c_str(), s.Median(),
-                    *std::min_element(s.Seconds.begin(), s.Seconds.end()), static_cast<double>(s.PeakRssKiB) / 1024.0,
-                    static_cast<double>(s.PeakRssKiB) * 1024.0 / fileBytes);
-    const auto at = [&](const char* Label) {
-        return std::find_if(series.begin(), series.end(), [&](const TSeries& S) { return S.Label == Label; })->Median();
+        std::printf("%-12s %8.3f s %8.3f s %8.3f s %10.1f %10.2f\n", s.Label.c_str(), s.Median(),
+                    *std::min_element(s.Seconds.begin(), s.Seconds.end()), s.CpuMedian(),
+                    static_cast<double>(s.PeakRssKiB) / 1024.0, static_cast<double>(s.PeakRssKiB) * 1024.0 / fileBytes);
+    const auto find = [&](const char* Label) {
+        return *std::find_if(series.begin(), series.end(), [&](const TSeries& S) { return S.Label == Label; });
     };
-    std::printf("\nten files / one file:              %.2fx (target 1.1)\n", at("ten files") / at("one file"));
-    std::printf(".gz / gzip -dc:                    %.2fx (target 1.3)\n", at(".gz") / at("gzip -dc"));
-    std::printf(".zst / (one file + zstd -dc):      %.2fx (target 1.0)\n",
-                at(".zst") / (at("one file") + at("zstd -dc")));
+    const auto wall = [&](const char* Label) { return find(Label).Median(); };
+    const auto cpu = [&](const char* Label) { return find(Label).CpuMedian(); };
+    std::printf("\nratios of medians                  wall     CPU   target\n");
+    std::printf("ten files / one file:            %6.2fx %6.2fx   1.1\n", wall("ten files") / wall("one file"),
+                cpu("ten files") / cpu("one file"));
+    std::printf(".gz / gzip -dc:                  %6.2fx %6.2fx   1.3\n", wall(".gz") / wall("gzip -dc"),
+                cpu(".gz") / cpu("gzip -dc"));
+    std::printf(".zst / (one file + zstd -dc):    %6.2fx %6.2fx   1.0\n",
+                wall(".zst") / (wall("one file") + wall("zstd -dc")), cpu(".zst") / (cpu("one file") + cpu("zstd -dc")));
+    std::printf("(CPU is the children's user and system time: on a busy machine it is steadier than wall time)\n");
     return 0;
 }
