@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // pelorin-bench-filter: loads a log once, then times filter runs over the records in
 // memory, the way the window runs them after every click, beside `grep -ci` on the file.
+// With --hostile it times the cases a visitor can make slow instead (HostileCases.h).
 //   pelorin-bench-filter [--runs N] LOGFILE
+//   pelorin-bench-filter [--runs N] --hostile [--agents N]
 #include "Median.h"
 #include "ChildProcess.h"
+#include "HostileCases.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
 
@@ -41,15 +44,24 @@ int main(int argc, char** argv)
 {
     int runs = 7;
     std::string file;
+    bool hostile = false;
+    int agents = 200000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--agents" && i + 1 < argc)
+            agents = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--hostile")
+            hostile = true;
         else
             file = arg;
     }
+    if (hostile)
+        return RunHostileCases(runs, agents);
     if (file.empty()) {
-        std::fprintf(stderr, "usage: pelorin-bench-filter [--runs N] LOGFILE\n");
+        std::fprintf(stderr, "usage: pelorin-bench-filter [--runs N] LOGFILE\n"
+                             "       pelorin-bench-filter [--runs N] --hostile [--agents N]\n");
         return 2;
     }
 

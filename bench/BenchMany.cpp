@@ -137,12 +137,12 @@ int main(int argc, char** argv)
     const double fileBytes = static_cast<double>(fs::file_size(file));
 
     std::vector<TSeries> series = {
-        {"one file", {query, "--count", file}, {}, 0},
-        {"ten files", {query, "--count", tenFiles.string()}, {}, 0},
-        {"gzip -dc", {"gzip", "-dc", gz}, {}, 0},
-        {".gz", {query, "--count", gz}, {}, 0},
-        {"zstd -dc", {"zstd", "-dc", zst}, {}, 0},
-        {".zst", {query, "--count", zst}, {}, 0},
+        {"one file", {query, "--count", file}, {}, {}, 0},
+        {"ten files", {query, "--count", tenFiles.string()}, {}, {}, 0},
+        {"gzip -dc", {"gzip", "-dc", gz}, {}, {}, 0},
+        {".gz", {query, "--count", gz}, {}, {}, 0},
+        {"zstd -dc", {"zstd", "-dc", zst}, {}, {}, 0},
+        {".zst", {query, "--count", zst}, {}, {}, 0},
     };
     for (TSeries& s : series) { // once untimed: the files and programs come into the cache
         const TChildRun run = RunChild(s.Argv, true);

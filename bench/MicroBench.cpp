@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -179,5 +180,35 @@ BENCHMARK_CAPTURE(BM_LoadFromFile, utf8, TGeneratedEncoding::Utf8, false)->Unit(
 BENCHMARK_CAPTURE(BM_LoadFromFile, gb18030, TGeneratedEncoding::Gb18030, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadFromFile, utf8_crlf, TGeneratedEncoding::Utf8, true)->Unit(benchmark::kMillisecond);
+
+// One line of State.range(0) MiB: the line end is searched while the reader still fills the
+// line, so a search that started again at the line start on every block would be quadratic.
+void BM_LoadOneLongLine(benchmark::State& State)
+{
+    EnsureLogUnit();
+    const auto lineBytes = static_cast<std::size_t>(State.range(0)) << 20;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("pelorin-microbench-long-line-" + std::to_string(::getpid()) + ".log"))
+                                 .string();
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << "#Fields: date cs-uri-stem\nd /";
+        const std::string block(std::size_t{1} << 20, 'x');
+        for (std::size_t written = 0; written < lineBytes; written += block.size())
+            file << block;
+        file << "\nd /b.gif\n";
+        if (!file) {
+            State.SkipWithError("cannot write the long-line log");
+            return;
+        }
+    }
+    WebLog->LoadFromFile(path); // warms the page cache
+    for (auto _ : State)
+        benchmark::DoNotOptimize(WebLog->LoadFromFile(path));
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    WebLog->Clear();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadOneLongLine)->Arg(256)->Unit(benchmark::kMillisecond);
 
 } // namespace

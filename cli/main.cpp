@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,7 @@ std::vector<std::string> FileColumnTexts(const TWebLog& Log)
     return names;
 }
 
-int Run(const TQueryOptions& Options)
+int Query(const TQueryOptions& Options)
 {
     try {
         if (!Load(Options))
@@ -108,6 +110,20 @@ int Run(const TQueryOptions& Options)
         return ExitLoadFailed;
     }
     return ExitOk;
+}
+
+// Memory can run out anywhere in a run, in the load, the filter or the output; so can any
+// other error with a message for the user.
+int Run(const TQueryOptions& Options)
+{
+    try {
+        return Query(Options);
+    } catch (const std::bad_alloc&) {
+        Fail("内存不足，无法完成这项操作。");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    return ExitLoadFailed;
 }
 
 } // namespace

@@ -1,47 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "CrawlerFlags.h"
 
+#include "CrawlerMatcher.h"
+#include "HelperThread.h"
 #include "logstore/Crawlers.h"
 
-#include <cstring>
+#include <exception>
 #include <string_view>
-#include <thread>
 #include <vector>
+#include <xxhash.h>
+
+std::uint64_t UserAgentHash(std::string_view Agent) { return XXH3_64bits(Agent.data(), Agent.size()); }
 
 namespace {
-
-// User agents are long and few: hashing the length and four words of one is enough to tell
-// them apart in a table, and far cheaper than hashing every byte.
-std::uint64_t SampledHash(std::string_view Text)
-{
-    std::uint64_t hash = (Text.size() + 1) * 0x9E3779B97F4A7C15ULL;
-    if (Text.size() >= 16) {
-        const std::size_t at[4] = {0, Text.size() / 3, Text.size() * 2 / 3, Text.size() - 8};
-        for (const std::size_t offset : at) {
-            std::uint64_t word;
-            std::memcpy(&word, Text.data() + offset, 8);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        }
-    } else {
-        for (const char ch : Text)
-            hash = (hash ^ static_cast<unsigned char>(ch)) * 0x100000001B3ULL;
-    }
-    return hash ^ (hash >> 29);
-}
 
 // The crawler answer of each distinct user agent met so far: an open-addressing table that
 // grows by doubling, with the hash kept beside each entry so that most probes compare one
 // number, not a hundred bytes.
 class TAgentTable {
 public:
+    TAgentTable() : FMatcher(SpiderList != nullptr ? *SpiderList : TStrArray{}) {}
+
     std::uint8_t FlagOf(std::string_view Agent)
     {
-        const std::uint64_t hash = SampledHash(Agent);
+        const std::uint64_t hash = UserAgentHash(Agent);
         std::size_t slot = static_cast<std::size_t>(hash) & (FSlots.size() - 1);
         for (;; slot = (slot + 1) & (FSlots.size() - 1)) {
             TSlot& entry = FSlots[slot];
             if (!entry.Used) {
-                entry = {hash, Agent, static_cast<std::uint8_t>(IsSpider(Agent) ? 1 : 0), true};
+                entry = {hash, Agent, static_cast<std::uint8_t>(FMatcher.IsCrawler(Agent) ? 1 : 0), true};
                 const std::uint8_t flag = entry.Flag;
                 if (++FCount * 2 > FSlots.size())
                     Grow();
@@ -74,6 +61,7 @@ private:
         }
     }
 
+    TCrawlerMatcher FMatcher;
     std::vector<TSlot> FSlots = std::vector<TSlot>(1024);
     std::size_t FCount = 0;
 };
@@ -105,9 +93,20 @@ std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log, std::int32_t P
         return flags;
     }
     const std::int32_t middle = count / 2;
+    std::exception_ptr helperError;
     {
-        std::jthread secondHalf([&] { FlagRange(Log, middle, count, flags.data()); });
+        std::jthread secondHalf = TryStartHelperThread([&] {
+            try {
+                FlagRange(Log, middle, count, flags.data());
+            } catch (...) {
+                helperError = std::current_exception();
+            }
+        });
+        if (!secondHalf.joinable())
+            FlagRange(Log, middle, count, flags.data());
         FlagRange(Log, 0, middle, flags.data());
     } // joined before flags is handed back
+    if (helperError)
+        std::rethrow_exception(helperError);
     return flags;
 }

@@ -2,6 +2,7 @@
 #include "FilterEngine.h"
 
 #include "CrawlerFlags.h"
+#include "HelperThread.h"
 #include "KeywordEncoding.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <exception>
 #include <limits>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -47,7 +47,7 @@ class TEncodedTests {
 public:
     TEncodedTests(const TWebLog& Log, const TFilterSettings& Settings, const TSmartSearch& Search,
                   const std::uint8_t* CrawlerFlags)
-        : FUtf8(Settings, Search, CrawlerFlags)
+        : FUtf8(Settings, SearchIn(TTextEncoding::Utf8, Settings, Search), CrawlerFlags, TTextEncoding::Utf8)
     {
         const auto& files = Log.Files();
         const bool anyGb18030 =
@@ -56,10 +56,20 @@ public:
                                         [](const TLogFile& File) { return File.Encoding == TTextEncoding::Gb18030; });
         if (!anyGb18030)
             return;
-        // A text that is not UTF-8 cannot be converted: it is searched as given.
-        const auto converted = KeywordInLogEncoding(Settings.SearchText, TTextEncoding::Gb18030);
-        const TSmartSearch search{Search.Kind, MakeSearchKeyword(converted.value_or(Settings.SearchText))};
-        FGb18030.emplace(Settings, search, CrawlerFlags);
+        FGb18030.emplace(Settings, SearchIn(TTextEncoding::Gb18030, Settings, Search), CrawlerFlags,
+                         TTextEncoding::Gb18030);
+    }
+
+    // The search in the bytes of one encoding: a record's exact bytes in their own, else the
+    // text as typed, encoded (a text that is not UTF-8 cannot be converted: it stays as given).
+    static TSmartSearch SearchIn(TTextEncoding Encoding, const TFilterSettings& Settings, const TSmartSearch& Search)
+    {
+        if (Settings.ExactText && Settings.ExactText->first == Encoding)
+            return {Search.Kind, MakeSearchKeyword(Settings.ExactText->second, Encoding)};
+        if (Encoding == TTextEncoding::Utf8)
+            return {Search.Kind, MakeSearchKeyword(Settings.SearchText, Encoding)};
+        const auto converted = KeywordInLogEncoding(Settings.SearchText, Encoding);
+        return {Search.Kind, MakeSearchKeyword(converted.value_or(Settings.SearchText), Encoding)};
     }
 
     TRecordTest& For(TTextEncoding Encoding)
@@ -138,14 +148,14 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
     // first half, then reports the second half's progress points as the worker passes them.
     const std::int32_t middle = count / 2;
     TIntegerList secondHalf;
-    secondHalf.SetCapacity(count - middle);
     constexpr std::int64_t workerEnded = std::numeric_limits<std::int64_t>::max();
     std::atomic<std::int64_t> workerDone{middle - 1};
     std::atomic<bool> stopWorker{false};
     std::exception_ptr workerError;
     {
-        std::jthread worker([&] {
+        std::jthread worker = TryStartHelperThread([&] {
             try {
+                secondHalf.SetCapacity(count - middle);
                 TEncodedTests workerTests(Log, Settings, search, crawlerFlags);
                 constexpr std::int32_t publishEvery = 1 << 14;
                 Walk(Log, workerTests, Settings.OnlyFile, middle, count, secondHalf, [&](std::int32_t I) {
@@ -161,6 +171,10 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
             workerDone.store(workerEnded, std::memory_order_release);
             workerDone.notify_one();
         });
+        if (!worker.joinable()) { // no thread to be had: this one walks it all
+            Walk(Log, tests, Settings.OnlyFile, 0, count, Indices, reportWhenDue);
+            return search;
+        }
         try {
             Walk(Log, tests, Settings.OnlyFile, 0, middle, Indices, reportWhenDue);
             std::int64_t done = workerDone.load(std::memory_order_acquire);

@@ -52,9 +52,9 @@ int ColumnReadBy(TSearchKind Kind)
 } // namespace
 
 TRecordTest::TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search,
-                         const std::uint8_t* CrawlerFlags)
+                         const std::uint8_t* CrawlerFlags, TTextEncoding Encoding)
     : FHideImage(Settings.HideImage), FOnlySpider(Settings.OnlySpider), FHideSpider(Settings.HideSpider),
-      FKind(Search.Kind), FKeyword(Search.Keyword), FFinder(Search.Keyword),
+      FKind(Search.Kind), FKeyword(Search.Keyword), FFinder(Search.Keyword, Encoding),
       FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos),
       FPrefetchColumn(ColumnReadBy(Search.Kind)), FCrawlerFlags(CrawlerFlags)
 {
@@ -113,12 +113,18 @@ bool TRecordTest::FreeTextMatches(const TLogRecord& Record)
     if (FRecordText.size() < length + TKeywordFinder::ReadPastEnd)
         FRecordText.resize(length + TKeywordFinder::ReadPastEnd);
     char* out = FRecordText.data();
+    // Where the separators stand: in GB18030 no character reaches across one.
+    std::array<std::size_t, SearchedColumns.size() + 1> separators{};
+    std::size_t separator = 0;
+    separators[separator++] = 0;
     *out++ = '|';
     for (const int column : SearchedColumns) {
         const std::string_view field = Record.Fields[column];
-        std::memcpy(out, field.data(), field.size());
+        if (!field.empty())
+            std::memcpy(out, field.data(), field.size());
         out += field.size();
+        separators[separator++] = static_cast<std::size_t>(out - FRecordText.data());
         *out++ = '|';
     }
-    return FFinder.FoundIn(std::string_view(FRecordText.data(), length));
+    return FFinder.FoundIn(std::string_view(FRecordText.data(), length), separators);
 }

@@ -4,9 +4,12 @@
 #include "KeywordFinder.h"
 #include "SmartSearch.h"
 #include "logstore/LogRecord.h"
+#include "text/TextEncoding.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The states of the three quick-filter check boxes and the text of the search box.
@@ -16,6 +19,9 @@ struct TFilterSettings {
     bool HideSpider = false; // no crawlers
     std::string SearchText;  // as typed, in UTF-8: the engine encodes it for each file
     std::int32_t OnlyFile = -1; // when not negative, only the records of this file (TWebLog::Files)
+    // A value taken from a record (filter-by): its exact bytes are searched in the files of
+    // their encoding, SearchText encoded in the others.
+    std::optional<std::pair<TTextEncoding, std::string>> ExactText = std::nullopt;
 };
 
 // Whether one record is shown: the resource filter, then the two crawler filters, then the
@@ -25,8 +31,9 @@ struct TFilterSettings {
 class TRecordTest {
 public:
     // CrawlerFlags (one byte per record, ComputeCrawlerFlags) is read only when a crawler
-    // filter is on.
-    TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search, const std::uint8_t* CrawlerFlags);
+    // filter is on. Encoding is the log's: in GB18030 free text is matched by characters.
+    TRecordTest(const TFilterSettings& Settings, const TSmartSearch& Search, const std::uint8_t* CrawlerFlags,
+                TTextEncoding Encoding);
 
     bool Passes(const TLogRecord& Record, std::int32_t Index);
     // Starts fetching the text that Passes will read of a record a little ahead: records

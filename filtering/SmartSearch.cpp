@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SmartSearch.h"
 
+#include "Gb18030Cut.h"
 #include "logstore/Crawlers.h"
 #include "text/CaseFold.h"
 #include "text/IntegerText.h"
@@ -31,11 +32,17 @@ bool Contains(std::string_view Keyword, char Ch) { return CharPos(Ch, Keyword, 1
 
 } // namespace
 
-std::string MakeSearchKeyword(std::string_view Text)
+std::string MakeSearchKeyword(std::string_view Text, TTextEncoding Encoding)
 {
     std::string keyword(TrimText(Text));
-    for (char& ch : keyword)
-        ch = AsciiUpper(ch);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(keyword.data());
+    for (std::size_t at = 0; at < keyword.size();) {
+        const std::size_t length =
+            Encoding == TTextEncoding::Gb18030 ? Gb18030CharLength(bytes, at, keyword.size()) : 1;
+        if (length == 1)
+            keyword[at] = AsciiUpper(keyword[at]);
+        at += length;
+    }
     return keyword;
 }
 
@@ -66,7 +73,7 @@ bool IsLogTime(std::string_view Text)
 TSmartSearch ClassifySearch(std::string_view SearchText, const TWebLog& Log)
 {
     TSmartSearch search;
-    search.Keyword = MakeSearchKeyword(SearchText);
+    search.Keyword = MakeSearchKeyword(SearchText, Log.Encoding());
     const std::string_view keyword = search.Keyword;
     const std::size_t length = keyword.size();
     const auto declared = [&Log](int Column, TSearchKind Kind) { return Log.HasField(Column) ? Kind : skNone; };

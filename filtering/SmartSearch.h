@@ -20,12 +20,13 @@ enum TSearchKind : std::uint8_t {
 
 struct TSmartSearch {
     TSearchKind Kind = skNone;
-    std::string Keyword; // trimmed, ASCII letters in capitals
+    std::string Keyword; // trimmed, ASCII letters in capitals (MakeSearchKeyword)
 };
 
 // The search-box text with bytes 0..32 trimmed at both ends and a-z turned into A-Z; every
-// other byte, both bytes of a Chinese character among them, stays as it is.
-std::string MakeSearchKeyword(std::string_view Text);
+// other byte, both bytes of a Chinese character among them, stays as it is. In GB18030 only
+// letters that are characters of their own are turned, never a trail byte (Gb18030Cut.h).
+std::string MakeSearchKeyword(std::string_view Text, TTextEncoding Encoding = TTextEncoding::Utf8);
 
 // A date as the log writes it: yyyy-mm-dd, a real Gregorian date from year 1 on.
 bool IsLogDate(std::string_view Text);

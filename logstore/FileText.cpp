@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +24,16 @@ void TFileText::Release()
     if (FFd >= 0)
         ::close(FFd);
     FFd = -1;
+    if (FWakeFd >= 0)
+        ::close(FWakeFd);
+    FWakeFd = -1;
     FBuffer.Release();
 }
 
 TFileText::TStatus TFileText::Open(const std::string& FileName)
 {
-    FFd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    FFd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
     if (FFd < 0 || ::fstat(FFd, &info) != 0) {
         FError = errno;
@@ -37,16 +43,57 @@ TFileText::TStatus TFileText::Open(const std::string& FileName)
         FError = EISDIR;
         return FStatus = TStatus::NotOpened;
     }
-    // A regular file is read at its size; pipes and devices grow the buffer as they go.
-    FFixedSize = S_ISREG(info.st_mode);
+    // A regular file is read at its size; pipes and devices grow the buffer as they go, and
+    // so do files that claim to be empty: /proc and /sys report 0 for what they hold.
+    FFixedSize = S_ISREG(info.st_mode) && info.st_size > 0;
+    if (FFixedSize) {
+        ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK); // plain reads, as for any file
+    } else {
+        FWakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (FWakeFd < 0) {
+            FError = errno;
+            return FStatus = TStatus::NotOpened;
+        }
+    }
     FExpectedSize = FFixedSize ? static_cast<std::size_t>(info.st_size) : 0;
     if (!FBuffer.Reserve((FFixedSize ? FExpectedSize : ReadBlock) + Padding))
         return FStatus = TStatus::OutOfMemory;
     return TStatus::Reading;
 }
 
+void TFileText::Cancel()
+{
+    FCancel.store(true, std::memory_order_relaxed);
+    if (FWakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(FWakeFd, &one, sizeof one);
+    }
+}
+
+// Linux FIFO semantics: opened without blocking and without a writer yet, a FIFO reads 0
+// (end of file) at once, and poll reports POLLHUP only after a writer has come and gone.
+// So a read follows only a poll that reports the FIFO readable or hung up; a writer that
+// never comes leaves poll waiting, until the wake-up descriptor ends the wait.
+bool TFileText::WaitReadable()
+{
+    pollfd waits[2] = {{FFd, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
+    while (true) {
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return true; // the read reports what is wrong
+        }
+        if (waits[1].revents != 0)
+            return false;
+        if (waits[0].revents != 0)
+            return true;
+    }
+}
+
 void TFileText::Read(std::stop_token Stop)
 {
+    // A stop wakes a read that waits for data; the callback is gone when Read returns.
+    const std::stop_callback onStop(Stop, [this] { Cancel(); });
     TUtf8Validator validator;
     std::size_t filled = 0;
     TStatus status = TStatus::Read;
@@ -55,20 +102,27 @@ void TFileText::Read(std::stop_token Stop)
             status = TStatus::Stopped;
             break;
         }
-        std::size_t room = FBuffer.Capacity() - Padding - filled;
+        // A regular file is read up to the size it had when it was opened, never to the end
+        // of the buffer (rounded up to whole pages): what a server appends meanwhile would
+        // end in a torn line.
+        std::size_t room = (FFixedSize ? FExpectedSize : FBuffer.Capacity() - Padding) - filled;
         if (room == 0) {
             if (FFixedSize)
-                break; // the size the file had when it was opened
+                break;
             if (!FBuffer.Reserve(FBuffer.Capacity() * 2)) {
                 status = TStatus::OutOfMemory;
                 break;
             }
             room = FBuffer.Capacity() - Padding - filled;
         }
+        if (!FFixedSize && !WaitReadable()) {
+            status = TStatus::Stopped;
+            break;
+        }
         char* block = FBuffer.Data() + filled;
         const ssize_t got = ::read(FFd, block, std::min(room, ReadBlock));
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || errno == EAGAIN)
                 continue;
             FError = errno;
             status = TStatus::ReadFailed;
@@ -81,12 +135,14 @@ void TFileText::Read(std::stop_token Stop)
         if (endOfFile != nullptr)
             size = static_cast<std::size_t>(static_cast<const char*>(endOfFile) - block);
         validator.Feed(reinterpret_cast<const unsigned char*>(block), size);
+        FUtf8ErrorSoFar.store(validator.FirstError(), std::memory_order_relaxed); // Publish releases it
         filled += size;
         if (endOfFile != nullptr)
             break;
         Publish(filled, false);
     }
     validator.Finish();
+    FUtf8ErrorSoFar.store(validator.FirstError(), std::memory_order_relaxed);
     ::close(FFd);
     FFd = -1;
     FFirstUtf8Error = validator.FirstError();

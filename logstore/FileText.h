@@ -16,8 +16,15 @@
 // Reading and parsing overlap: one thread calls Read, which publishes how many bytes are
 // ready, and the parser follows behind with WaitBeyond. The buffer of a regular file is
 // sized once and never moves, so the parser may read the published bytes while more arrive.
+// A regular file of size 0 (as /proc and /sys report) is read like a pipe, to its end.
 // Each block is checked for the end-of-file byte (Ctrl-Z) and for UTF-8 while it is still
 // in the cache.
+//
+// A pipe, FIFO or device may block forever in open or read (a FIFO whose writer never
+// comes or pauses). Such a file is opened without blocking and waited for with poll,
+// together with a wake-up descriptor that Cancel and a stop request signal: a stop ends
+// a read at once, whatever the source does. A regular file is read with plain reads and
+// checks for a stop between blocks.
 class TFileText {
 public:
     // Bytes the buffer holds readable past the text, so that the scanners may load whole
@@ -36,8 +43,8 @@ public:
     TStatus Open(const std::string& FileName);
     // Reads to the end of the file, a Ctrl-Z, a failed read or a stop, then closes it.
     void Read(std::stop_token Stop);
-    // Asks a Read running on another thread to end soon.
-    void Cancel() { FCancel.store(true, std::memory_order_relaxed); }
+    // Asks a Read running on another thread to end soon; wakes it if it waits for data.
+    void Cancel();
 
     // Whether the buffer keeps its place while it fills: only then may Read run on another
     // thread than the parser.
@@ -56,6 +63,10 @@ public:
     TStatus Status() const { return FStatus; }
     int Error() const { return FError; }                     // errno of a failed open or read
     std::uint64_t FirstUtf8Error() const { return FFirstUtf8Error; } // offset from the file start
+    // The first bad UTF-8 sequence found so far (NoError while none), readable while reading
+    // goes on. It is published before the bytes that revealed it: once WaitBeyond has handed
+    // out Ready bytes, every bad sequence that starts more than 3 bytes before Ready is known.
+    std::uint64_t Utf8ErrorSoFar() const { return FUtf8ErrorSoFar.load(std::memory_order_relaxed); }
 
     char* Data() { return FBuffer.Data(); }
     const char* Data() const { return FBuffer.Data(); }
@@ -76,9 +87,12 @@ public:
 
 private:
     void Publish(std::size_t Ready, bool Finished);
+    // Waits until FFd can be read or a stop is signalled; false on a stop.
+    bool WaitReadable();
 
     TPageBuffer FBuffer;
     int FFd = -1;
+    int FWakeFd = -1; // an eventfd that Cancel signals; only for files read like a pipe
     bool FFixedSize = false;
     std::size_t FExpectedSize = 0;
     // Bytes ready, with the top bit set once reading has ended: one atomic, so that a waiter
@@ -86,6 +100,7 @@ private:
     static constexpr std::uint64_t FinishedBit = std::uint64_t{1} << 63;
     std::atomic<std::uint64_t> FProgress{0};
     std::atomic<bool> FCancel{false};
+    std::atomic<std::uint64_t> FUtf8ErrorSoFar{TUtf8Validator::NoError};
     TStatus FStatus = TStatus::Reading;
     int FError = 0;
     std::uint64_t FFirstUtf8Error = TUtf8Validator::NoError;

@@ -39,8 +39,13 @@ struct TWideFields {
 
 // The fourteen field texts of one record, as views into the store's buffer: the line start
 // and, per column, a 16-bit offset and length. Lines too long for that keep their views in a
-// TWideFields the store owns, marked by an impossible first offset. An undeclared or missing
-// column is an empty view.
+// TWideFields the store owns, marked by an impossible first offset.
+//
+// Invariant: every view of every record is non-null and lies inside its line; an undeclared
+// or missing column is an empty view at the line start. A compact line keeps it by its form
+// (the line start plus an offset, 0 by default); a wide line because TWebLog::ParseWideLine
+// points every view at the line before it splits the line. Scanners rely on it: they copy
+// from and prefetch at data() of any view, empty or not.
 class TRecordFields {
 public:
     static constexpr std::size_t MaxCompactLine = 0xFFFE;

@@ -3,6 +3,7 @@
 
 #include "ArchiveDecoder.h"
 #include "BlankScanner.h"
+#include "RecordEstimate.h"
 #include "RequestKind.h"
 #include "text/CaseFold.h"
 #include "text/TextEdit.h"
@@ -39,17 +40,6 @@ bool IsDashField(int Column, const char* Begin, const char* End)
     return (Column == colUriQuery || Column == colUserAgent) && End - Begin == 1 && *Begin == '-';
 }
 
-// Records to make room for before parsing: the line count of a sample, scaled to the whole
-// text. Growth covers a wrong guess without copying (TPageBuffer).
-std::size_t EstimateRecords(const char* Sample, std::size_t SampleSize, std::size_t TextSize)
-{
-    const auto lines = static_cast<std::size_t>(std::count(Sample, Sample + SampleSize, '\n'));
-    if (lines == 0)
-        return 64;
-    return static_cast<std::size_t>(static_cast<double>(TextSize) / static_cast<double>(SampleSize) *
-                                    static_cast<double>(lines) * 1.02) + 64;
-}
-
 // Drops every CR of [Begin, End) and returns the new end.
 char* DropCarriageReturns(char* Begin, char* End)
 {
@@ -59,7 +49,23 @@ char* DropCarriageReturns(char* Begin, char* End)
 
 constexpr std::size_t SampleSize = std::size_t{4} << 20;
 
+bool IsByteOrderMark(const char* Text) { return std::memcmp(Text, "\xEF\xBB\xBF", 3) == 0; }
+
 } // namespace
+
+// Whether the line at offset LineStart belongs to a UTF-8 log, as far as can be told while
+// reading goes on: the encoding is settled only when reading ends (SettleEncoding). A log
+// that began with a byte-order mark is UTF-8 whatever follows. Otherwise the line counts as
+// UTF-8 while no bad UTF-8 has been found before it; the reader has checked every byte
+// before any line the parser is handed (TFileText::Utf8ErrorSoFar, and the parser stays 16
+// bytes behind the bytes read). This can only be wrong for a GB18030 log whose bytes are
+// all strict UTF-8 up to a line that starts with EF BB BF (颓 and a character led by BF),
+// where bad UTF-8 turns up only later: a data line starts with a date, a time or an
+// address, and a directive with '#', so no real line does.
+bool TWebLog::InUtf8Log(const TFileText& Text, std::size_t LineStart) const
+{
+    return FHasByteOrderMark || Text.Utf8ErrorSoFar() >= LineStart;
+}
 
 TWebLog::TWebLog() { Clear(); }
 
@@ -281,23 +287,32 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
     try {
         const std::size_t sample = std::min(Text.ExpectedSize(), SampleSize);
         TFileText::TReady ready = Text.WaitBeyond(sample > 0 ? sample - 1 : 0);
-        if (ready.Bytes >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0) {
+        if (ready.Bytes >= 3 && IsByteOrderMark(base)) {
             FHasByteOrderMark = true;
             line = 3;
         }
         const std::size_t sampled = std::min(ready.Bytes, SampleSize);
-        ReserveRecords(EstimateRecords(base, sampled, std::max(Text.ExpectedSize(), sampled)));
+        const std::size_t estimate = EstimateRecords({base, sampled}, std::max(Text.ExpectedSize(), sampled));
+        try {
+            ReserveRecords(estimate);
+        } catch (const std::bad_alloc&) {
+            // Only a guess: start small, and let running short grow the array.
+            ReserveRecords(std::min<std::size_t>(estimate, 1024));
+        }
 
         std::size_t lines = 0;
+        std::size_t searched = line; // no LF lies in [line, searched): a long line is searched once
         while (true) {
             const std::size_t parsable = ready.Finished ? ready.Bytes
                                                         : ready.Bytes - std::min(ready.Bytes, lookAhead);
             char* lineBegin = base + line;
-            auto* newline = line < parsable ? static_cast<char*>(std::memchr(lineBegin, '\n', parsable - line))
+            const std::size_t from = std::max(line, searched);
+            auto* newline = from < parsable ? static_cast<char*>(std::memchr(base + from, '\n', parsable - from))
                                             : nullptr;
             char* lineEnd = newline;
             if (newline == nullptr) {
                 if (!ready.Finished) {
+                    searched = std::max(from, parsable);
                     ready = Text.WaitBeyond(ready.Bytes);
                     continue;
                 }
@@ -309,6 +324,9 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
 
             if (lineEnd > lineBegin && lineEnd[-1] == '\r') // a CR before the LF ends the line with it
                 --lineEnd;
+            if (lineEnd - lineBegin >= 3 && static_cast<unsigned char>(*lineBegin) == 0xEF &&
+                IsByteOrderMark(lineBegin) && InUtf8Log(Text, line))
+                lineBegin += 3; // logs joined with cat: each block starts with its own mark
             switch (HandleLine(lineBegin, lineEnd)) {
             case TLineResult::Handled:
                 break;
@@ -393,8 +411,8 @@ template <typename TStore>
 bool TokenizeLine(const std::vector<std::int32_t>& FieldMap, int LastMappedToken, const char* Begin,
                   const char* End, TStore&& Store)
 {
-    if (LastMappedToken < 0)
-        return true;
+    if (LastMappedToken < 0) // nothing to split, but a CR must still be found
+        return std::memchr(Begin, '\r', static_cast<std::size_t>(End - Begin)) == nullptr;
     int token = 0;
     const char* tokenBegin = Begin;
     const auto take = [&](const char* TokenEnd) {
@@ -438,6 +456,7 @@ bool TWebLog::ParseLine(const char* Begin, const char* End)
 bool TWebLog::ParseWideLine(TLogRecord& Record, const char* Begin, const char* End)
 {
     TWideFields& wide = FWideFields.emplace_back();
+    wide.Field.fill(std::string_view(Begin, 0)); // no null view (TRecordFields)
     const bool whole = TokenizeLine(FFieldMap, FLastMappedToken, Begin, End,
                                     [&](int Column, const char* TokenBegin, const char* TokenEnd) {
                                         wide.Field[static_cast<std::size_t>(Column)] = std::string_view(

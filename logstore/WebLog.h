@@ -132,6 +132,7 @@ private:
     TLogRecord& AppendRecord();
     void ReserveRecords(std::size_t Count);
     void SettleEncoding(std::size_t ConsumedEnd);
+    bool InUtf8Log(const TFileText& Text, std::size_t LineStart) const;
 
     std::string FFileName;
     std::uint8_t FFormat = 0;

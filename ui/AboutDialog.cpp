@@ -92,6 +92,8 @@ TfrmAbout::TfrmAbout(QWidget* Parent)
 
     BitBtn1->setFocus();
     FormCreate();
+    for (QLabel* label : findChildren<QLabel*>())
+        GrowToText(label);
 }
 
 void TfrmAbout::FormCreate() { lblSoftName->setText(lblSoftName->text() + QLatin1Char(' ') + AppSettings::Version()); }

@@ -7,10 +7,24 @@
 #include "text/ModulePath.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
+
+bool InstallQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>& Started)
 {
@@ -21,6 +35,7 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
                         QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     });
+    InstallQtTranslations();
     InitMyUnit();
     InitLogUnit();
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QStringList>
 
@@ -128,4 +129,37 @@ void TLogListView::keyboardSearch(const QString& Search)
     const QModelIndex found = FModel->index(row, std::max(0, column));
     setCurrentIndex(found);
     scrollTo(found);
+}
+
+int TLogListView::FirstShownColumn() const
+{
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        if (!isColumnHidden(column) && columnWidth(column) > 0)
+            return column;
+    return 0;
+}
+
+QModelIndex TLogListView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
+{
+    const int rows = FModel != nullptr ? FModel->rowCount() : 0;
+    if (rows > 0) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : FirstShownColumn();
+        if (Action == MoveHome)
+            return FModel->index(0, column);
+        if (Action == MoveEnd)
+            return FModel->index(rows - 1, column);
+        if (Action == MoveDown && !selectionModel()->hasSelection())
+            return FModel->index(0, column);
+    }
+    return QTableView::moveCursor(Action, Modifiers);
+}
+
+void TLogListView::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event == QKeySequence::Copy) {
+        emit CopyRequested();
+        Event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(Event);
 }

@@ -36,7 +36,19 @@ public:
 
     void keyboardSearch(const QString& Search) override;
 
+signals:
+    // Ctrl+C (the platform's copy keys) in the list: the window copies the selected record.
+    void CopyRequested();
+
+protected:
+    // Home and End go to the first and last row, as in a report list; with no row selected
+    // the first Down selects the first row.
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
+    int FirstShownColumn() const;
+
     TLogListModel* FModel = nullptr;
     std::function<std::string(const QString&)> FEncode;
     QString FTyped;

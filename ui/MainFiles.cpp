@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Opening several files and folders: the memory check before a load, the message about the
-// files that could not be read after it, the file column, the files in the status bar and
-// the filter on one file.
+// Opening several files and folders: the memory check before a load, the file column, the
+// files in the status bar and the filter on one file.
 #include "AppSettings.h"
 #include "LogListView.h"
 #include "LogText.h"
@@ -40,53 +39,7 @@ QString DisplayName(const TLogFile& File)
 
 QString Megabytes(std::uint64_t Bytes) { return QString::number((Bytes + (1u << 20) - 1) >> 20); }
 
-// Whether Paths asks for one file, which keeps the messages a single log always had.
-bool IsOneFile(const QStringList& Paths) { return Paths.size() == 1 && !QFileInfo(Paths.front()).isDir(); }
-
 } // namespace
-
-void TfrmMain::OpenFiles(const QStringList& Paths)
-{
-    if (Busy() || Paths.isEmpty())
-        return;
-    RunCommand([&] {
-        const std::optional<TLoadPlan> plan = PlanWithinMemory(Paths);
-        if (!plan)
-            return;
-        FFileFilter = -1;
-        FStatusPanels[PanelFileName]->setToolTip(QString());
-        const QString onlyFile = plan->Sources.size() == 1 ? FromPath(plan->Sources.front().Path)
-                                 : IsOneFile(Paths)          ? Paths.front()
-                                                             : QString();
-        SetStatusPanelText(PanelFileName, onlyFile.isEmpty()
-                                              ? QStringLiteral("文件名: %1 个文件").arg(plan->Sources.size())
-                                              : QStringLiteral("文件名: ") + QFileInfo(onlyFile).fileName());
-        pnlLoading->show();
-        ProgressBar1->setValue(0);
-        ProgressBar1->show();
-        Timer1->start();
-        QCoreApplication::processEvents();
-
-        bool loaded = false;
-        std::exception_ptr failure;
-        try {
-            loaded = LoadInBackground(*plan);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        pnlLoading->hide();
-        ProgressBar1->hide();
-        Timer1->stop();
-        QCoreApplication::processEvents();
-        if (failure)
-            std::rethrow_exception(failure);
-        if (FClosing)
-            return;
-        ShowLoadedFiles();
-        ShowLoadFailures(Paths, loaded);
-    });
-    RunPending();
-}
 
 // The files of Paths, or the newest of them when all would not fit in memory and the user
 // chooses so; nothing when the user cancels.
@@ -127,40 +80,6 @@ TfrmMain::TMemoryAnswer TfrmMain::AskAboutMemory(const TLoadPlan& Plan)
     if (box.clickedButton() == allButton)
         return TMemoryAnswer::LoadAll;
     return TMemoryAnswer::Cancel;
-}
-
-// After a load: the records are shown when there are any, and the files that could not be
-// read are said in one message. One file asked for keeps the words a single log always had.
-void TfrmMain::ShowLoadFailures(const QStringList& Paths, bool Loaded)
-{
-    const std::vector<TLoadFailure>& failures = WebLog->Failures();
-    if (IsOneFile(Paths) && failures.size() == 1) {
-        const TLoadFailure& failure = failures.front();
-        const QString cause = QString::fromLocal8Bit(failure.Cause.c_str());
-        if (failure.BadHeader) { // as before: the message, and no filter run
-            ShowMessage(QString::fromUtf8(failure.Cause.c_str()));
-            return;
-        }
-        if (!Loaded) {
-            // The dialog only offers files that exist; one that vanished or cannot be read
-            // since is said so rather than shown as an empty log.
-            ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2").arg(Paths.front(), cause));
-            return;
-        }
-        ApplyFilter(); // the records before a failed read are shown, and said to be partial
-        ShowMessage(QStringLiteral("读取日志文件时出错，只载入了部分记录: %1\n%2").arg(Paths.front(), cause));
-        return;
-    }
-    if (Loaded)
-        ApplyFilter();
-    if (failures.empty())
-        return;
-    QString text = QStringLiteral("以下 %1 个文件未能完整读取：").arg(failures.size());
-    for (const TLoadFailure& failure : failures)
-        text += QStringLiteral("\n%1: %2").arg(FromPath(failure.FileName), QString::fromUtf8(failure.Cause.c_str()));
-    if (Loaded)
-        text += QStringLiteral("\n\n其余文件的记录已载入。");
-    ShowMessage(text);
 }
 
 // With more than one file open, the file column and the list of files in panel 0's tip.

@@ -14,6 +14,13 @@
 // The fields of the current record, in its file's encoding.
 QString TfrmMain::FieldText(std::string_view Bytes) const { return DecodeLogText(Bytes, RecordEncoding(FCurrentRecord)); }
 
+namespace {
+
+// A menu caption that shows Text as it is: "&" marks no access key.
+QString LiteralCaption(QString Text) { return Text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+} // namespace
+
 void TfrmMain::mnuPopPopup()
 {
     // No record is current while a load runs (the load cleared it), so the store is not read.
@@ -33,13 +40,13 @@ void TfrmMain::mnuPopPopup()
         const bool shown = current && WebLog->HasField(item.Column);
         item.Item->setVisible(shown);
         if (shown)
-            item.Item->setText(QString::fromUtf8(item.Prefix) + FieldText(FCurrentRecord->Fields[item.Column]));
+            item.Item->setText(QString::fromUtf8(item.Prefix) + LiteralCaption(FieldText(FCurrentRecord->Fields[item.Column])));
     }
     // With more than one file open: the records of the current record's file.
     const bool severalFiles = current && WebLog->Files().size() > 1;
     mFilter_File->setVisible(severalFiles);
     if (severalFiles)
-        mFilter_File->setText(QStringLiteral("筛选: 文件 = ") + FileNameOfRecord(FCurrentRecord));
+        mFilter_File->setText(QStringLiteral("筛选: 文件 = ") + LiteralCaption(FileNameOfRecord(FCurrentRecord)));
 }
 
 void TfrmMain::mCopyClick()
@@ -57,10 +64,14 @@ void TfrmMain::mCopyClick()
     QGuiApplication::clipboard()->setText(text.empty() ? QString() : FieldText(text));
 }
 
+// The box shows the value decoded, and the search runs on its exact bytes: a byte that
+// does not decode would not survive the way back from text.
 void TfrmMain::FilterOnColumn(int Column)
 {
+    const std::string_view bytes = FCurrentRecord != nullptr ? FCurrentRecord->Fields[Column] : std::string_view();
     FFileFilter = -1;
-    edtKeyword->setText(FCurrentRecord != nullptr ? FieldText(FCurrentRecord->Fields[Column]) : QString());
+    FKeywordBytes = TKeywordBytes{std::string(bytes), FieldText(bytes), RecordEncoding(FCurrentRecord)};
+    edtKeyword->setText(FKeywordBytes->Text);
     RunCommand([this] { ApplyFilter(); });
 }
 

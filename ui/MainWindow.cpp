@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdlib>
+
 // The pictures live in this static library: their resource must be pulled in by name, and
 // the name must be declared outside any namespace.
 static void InitPictures() { Q_INIT_RESOURCE(pictures); }
@@ -72,17 +74,31 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
 {
     InitPictures();
     setObjectName(QStringLiteral("frmMain"));
+    FStartThread = [](std::function<void()> Work) { return std::thread(std::move(Work)); };
+    FAbandonLoad = [this] {
+        // The read cannot be stopped and holds the store: end here, with nothing run that
+        // might wait for it or free what it writes into.
+        SaveSettings();
+        std::_Exit(0);
+    };
     CreateControls();
     FormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
-    // The list keeps its settings; nothing here touches the store, which may be gone.
+    // Nothing here touches the store, which may be gone.
+    SaveSettings();
+    FormDestroy();
+}
+
+// The list keeps its settings.
+void TfrmMain::SaveSettings() const
+{
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
                        QStringLiteral("Pelorin"));
     lstLog->SaveSettings(settings);
-    FormDestroy();
+    settings.sync();
 }
 
 void TfrmMain::CreateControls()
@@ -152,6 +168,12 @@ void TfrmMain::CreateControls()
                        QStringLiteral("Pelorin"));
     lstLog->RestoreSettings(settings);
 
+    CreateShortcuts();
+    // Every tool-bar control stays in sight: the search frame keeps room for the search
+    // button, and some rows stay between the bars.
+    const int searchFrameWidth = btnSearch->geometry().right() + 8;
+    FClient->setMinimumSize(GroupBoxLeft + searchFrameWidth + GroupBoxRightGap, ToolBarHeight + 120);
+
     const int menuHeight = menuBar()->sizeHint().height();
     resize(ClientWidth, ClientHeight + menuHeight);
     FClient->resize(ClientWidth, ClientHeight);
@@ -166,13 +188,16 @@ void TfrmMain::CreateMenus()
     QMenu* mFile = Named(bar->addMenu(QStringLiteral("文件(&F)")), "mFile");
     mFile->menuAction()->setObjectName(QStringLiteral("mFileAction"));
     QAction* open = Named(mFile->addAction(QStringLiteral("打开 (&O)")), "mOpen");
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, this, &TfrmMain::btnOpenClick);
     QAction* openFolder = Named(mFile->addAction(QStringLiteral("打开文件夹…")), "mOpenFolder");
     connect(openFolder, &QAction::triggered, this, &TfrmMain::mOpenFolderClick);
     QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
+    closeLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
     Named(mFile->addSeparator(), "N5");
     QAction* quit = Named(mFile->addAction(QStringLiteral("退出 (&X)")), "N4");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &TfrmMain::btnQuitClick);
 
     // The options menu exists but is never shown: its filter item is reached only through
@@ -201,6 +226,23 @@ void TfrmMain::CreateMenus()
     connect(mFilter_status, &QAction::triggered, this, &TfrmMain::mFilter_statusClick);
     mFilter_File = Named(mnuPop->addAction(QStringLiteral("筛选: 文件 = ")), "mFilter_File");
     connect(mFilter_File, &QAction::triggered, this, &TfrmMain::mFilter_FileClick);
+}
+
+// Keys of a desktop viewer beside the menu's: Ctrl+F to the search box, F5 searches again,
+// Ctrl+C in the list copies the selected record.
+void TfrmMain::CreateShortcuts()
+{
+    QAction* find = Named(new QAction(this), "actFind");
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, this, [this] {
+        edtKeyword->setFocus(Qt::ShortcutFocusReason);
+        edtKeyword->selectAll();
+    });
+    QAction* again = Named(new QAction(this), "actSearchAgain");
+    again->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(again, &QAction::triggered, this, &TfrmMain::btnSearchClick);
+    addActions({find, again});
+    connect(lstLog, &TLogListView::CopyRequested, this, &TfrmMain::mCopyClick);
 }
 
 void TfrmMain::CreateToolBar(QWidget* Client)
@@ -305,6 +347,7 @@ void TfrmMain::CreateStatusBar(QWidget* Client)
         label->installEventFilter(this);
         StatusBar1->addWidget(label);
         FStatusPanels[panel] = label;
+        FStatusTexts[panel] = initialTexts[panel];
     }
 }
 
@@ -312,11 +355,13 @@ void TfrmMain::PlaceControls()
 {
     const int width = FClient->width();
     const int height = FClient->height();
+    // Tall enough for the panels' text in the font found here, never lower than designed.
+    const int statusBarHeight = std::max(StatusBarHeight, StatusBar1->sizeHint().height());
     Panel1->setGeometry(0, 0, width, ToolBarHeight);
     GroupBox1->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
     ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
-    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - StatusBarHeight));
-    StatusBar1->setGeometry(0, height - StatusBarHeight, width, StatusBarHeight);
+    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - statusBarHeight));
+    StatusBar1->setGeometry(0, height - statusBarHeight, width, statusBarHeight);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* Event)
@@ -367,7 +412,7 @@ void TfrmMain::Timer1Timer()
     int position = ProgressBar1->value() + 5;
     if (position >= 100)
         position = 0;
-    ProgressBar1->setValue(position);
+    SetProgress(position);
     QCoreApplication::processEvents();
 }
 
@@ -431,11 +476,28 @@ void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const 
 
 void TfrmMain::lstLogSelectItem(int Item, bool Selected) { FCurrentRecord = Selected ? RecordOfRow(Item) : nullptr; }
 
-void TfrmMain::SetRowCount(int Rows) { FModel->SetRowCount(std::min(Rows, FIndexList->Count())); }
+void TfrmMain::SetRowCount(int Rows)
+{
+    FModel->SetRowCount(std::min(Rows, FIndexList->Count()));
+    FCurrentRecord = nullptr; // the reset took the selection without reporting it
+}
 
-QString TfrmMain::StatusPanelText(int Panel) const { return FStatusPanels[Panel]->text(); }
+QString TfrmMain::StatusPanelText(int Panel) const { return FStatusTexts[Panel]; }
 
-void TfrmMain::SetStatusPanelText(int Panel, const QString& Text) { FStatusPanels[Panel]->setText(Text); }
+// A text too long for its panel loses its middle, at a character boundary, to "…".
+void TfrmMain::SetStatusPanelText(int Panel, const QString& Text)
+{
+    FStatusTexts[Panel] = Text;
+    QLabel* label = FStatusPanels[Panel];
+    label->setText(label->fontMetrics().elidedText(Text, Qt::ElideMiddle, label->contentsRect().width()));
+}
+
+void TfrmMain::ShowFileName(const QString& FileName)
+{
+    SetStatusPanelText(0, QStringLiteral("文件名: ") + FileName);
+    setWindowTitle(FileName.isEmpty() ? AppSettings::MainCaption()
+                                      : FileName + QStringLiteral(" - ") + AppSettings::MainCaption());
+}
 
 void TfrmMain::btnAboutClick()
 {
@@ -456,6 +518,8 @@ void TfrmMain::closeEvent(QCloseEvent* Event)
     // Closing during a load stops it; the open command then ends without filtering.
     FClosing = true;
     FLoadStop.request_stop();
+    if (FQuitLoadWait)
+        FQuitLoadWait();
     QMainWindow::closeEvent(Event);
 }
 

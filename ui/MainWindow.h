@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <thread>
 
 class QAction;
 class QCheckBox;
@@ -99,8 +101,18 @@ public:
     // Stands in for the modal open dialog: returns the chosen file, or nothing when the
     // user cancels. Tests set it; by default the dialog is shown.
     void SetFileChooser(std::function<std::optional<QString>()> Chooser) { FChooseFile = std::move(Chooser); }
+    // Starts the load's thread; tests make it fail or hold the read back. By default a
+    // plain std::thread.
+    using TThreadStarter = std::function<std::thread(std::function<void()>)>;
+    void SetThreadStarter(TThreadStarter Starter) { FStartThread = std::move(Starter); }
+    // What the window does when a load it stopped for closing has not ended soon after:
+    // by default it saves the settings and ends the process without waiting for the read.
+    void SetAbandonLoad(std::function<void()> Abandon) { FAbandonLoad = std::move(Abandon); }
     // Whether a load or a filter walk is running (commands that change the list wait).
     bool Busy() const { return FBusy != TBusy::Idle; }
+
+    // The two choices of the open dialog: IIS logs first, then every file.
+    static QStringList OpenDialogFilters();
 
     QString StatusPanelText(int Panel) const;
     void SetStatusPanelText(int Panel, const QString& Text);
@@ -108,7 +120,8 @@ public:
     const TIntegerList& IndexList() const { return *FIndexList; }
     TIntegerList& IndexList() { return *FIndexList; }
     const TLogRecord* CurrentRecord() const { return FCurrentRecord; }
-    // The list's row count: never more than FIndexList holds.
+    // The list's row count: never more than FIndexList holds. The reset drops the selection,
+    // and with it the current record.
     void SetRowCount(int Rows);
 
     // ILogCells
@@ -129,40 +142,69 @@ private:
     void CreateLoadingPanel(QWidget* Client);
     void CreateStatusBar(QWidget* Client);
     void CreateMenus();
+    void CreateShortcuts();
+    // Names the open file in the status bar and the title; empty when none is open.
+    void ShowFileName(const QString& FileName);
+    void RefuseDrop(const QString& Why);
     void PlaceControls();
     const TLogRecord* RecordOfRow(int Row) const;
+    void SaveSettings() const;
 
     // Runs a command, showing an error it raises in the application's message box.
     void RunCommand(const std::function<void()>& Command);
     void ShowMessage(const QString& Text);
-    bool LoadInBackground(const TLoadPlan& Plan);
+    struct TLoadResult;
+    TLoadResult LoadInBackground(const TLoadPlan& Plan);
     std::optional<TLoadPlan> PlanWithinMemory(const QStringList& Paths);
     TMemoryAnswer AskAboutMemory(const TLoadPlan& Plan);
-    void ShowLoadFailures(const QStringList& Paths, bool Loaded);
+    void ShowLoadResult(const QStringList& Paths, const TLoadResult& Result);
     void ShowLoadedFiles();
     // Empty while one file is open: the leading column then shows nothing.
     QString FileColumnText(int Row) const;
     QString FileNameOfRecord(const TLogRecord* Record) const;
     TTextEncoding RecordEncoding(const TLogRecord* Record) const;
+    void ClearList();
     void RunPending();
     void FilterOnColumn(int Column);
     QString FieldText(std::string_view Bytes) const;
+    // The bytes the search runs on: those of a filter-by value while the box still shows
+    // it, else the box's text in the log's encoding.
+    std::optional<std::pair<TTextEncoding, std::string>> ExactSearchBytes() const;
+    std::int32_t CurrentRecordIndex() const;
+    void SelectRecord(std::int32_t Record, int Column);
+    void ShowDeclaredColumns();
+    void SetProgress(int Value);
 
     // A command that would change the list while a load or a walk runs is not run nested:
     // opening is ignored, and the last close or filter request runs once the running
     // command has ended.
     enum class TBusy { Idle, Loading, Filtering };
     enum class TPending { None, Filter, Close };
+    // Marks the window busy for one command and shows it; puts everything back however the
+    // command ends.
+    class TBusyScope;
     TBusy FBusy = TBusy::Idle;
     TPending FPending = TPending::None;
     bool FClosing = false;
     std::stop_source FLoadStop;
+    // Quits the local event loop a load waits in; set while one runs.
+    std::function<void()> FQuitLoadWait;
     TFilterEngine FEngine;
     std::function<std::optional<QString>()> FChooseFile;
     std::function<QStringList()> FChooseFiles;
     std::function<std::optional<QString>()> FChooseFolder;
     std::function<TMemoryAnswer(const TLoadPlan&)> FAskMemory;
     std::int32_t FFileFilter = -1; // the file "筛选: 文件" narrowed the list to, or -1
+    TThreadStarter FStartThread;
+    std::function<void()> FAbandonLoad;
+    // A value put into the search box by a filter-by item: its exact bytes, the text they
+    // decoded to and the encoding they belong to.
+    struct TKeywordBytes {
+        std::string Bytes;
+        QString Text;
+        TTextEncoding Encoding;
+    };
+    std::optional<TKeywordBytes> FKeywordBytes;
 
     // State
     std::unique_ptr<TIntegerList> FIndexList;
@@ -189,6 +231,7 @@ private:
     TLogCellDelegate* FDelegate = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* FStatusPanels[StatusPanelCount] = {};
+    QString FStatusTexts[StatusPanelCount]; // whole; a panel shows them elided
     QFrame* pnlLoading = nullptr;
     QMovie* FLoadingMovie = nullptr;
     QTimer* Timer1 = nullptr;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 
+#include "filtering/CrawlerMatcher.h"
+#include "logstore/Crawlers.h"
 #include "logstore/LogUnit.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +59,34 @@ TEST_F(CrawlerTest, IsSpiderFindsAnyFragmentInTheUserAgentIgnoringCase)
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "UserAgent=\"" << c.UserAgent << "\"");
         EXPECT_EQ(IsSpider(c.UserAgent), c.Expected);
+    }
+}
+
+// The one-pass matcher answers as IsSpider does, on agents made of pieces of the fragments
+// in mixed case, code page 1251 letters (which the fold table pairs) and other bytes, and on
+// a list with one-byte and empty fragments.
+TEST_F(CrawlerTest, MatcherAnswersAsIsSpider)
+{
+    const std::vector<std::string> pieces = {"Goo", "gle", "GOOGLE", "baidu", "SPIDER", "-", "Transcoder", "qq",
+                                             "SOSO", "p.", "ARTHUR", "\xC0", "\xE0", "\xFF", "\x80", "x", " "};
+    const TStrArray lists[] = {*SpiderList, {"x", "", "\xC0" "b", "Google"}};
+    std::mt19937 random(9);
+    for (const TStrArray& list : lists) {
+        const TStrArray saved = *SpiderList;
+        *SpiderList = list;
+        TCrawlerMatcher matcher(list);
+        int crawlers = 0;
+        for (int i = 0; i < 20000; ++i) {
+            std::string agent;
+            for (auto n = random() % 6; n > 0; --n)
+                agent += pieces[random() % pieces.size()];
+            SCOPED_TRACE(agent);
+            ASSERT_EQ(matcher.IsCrawler(agent), IsSpider(agent));
+            crawlers += IsSpider(agent) ? 1 : 0;
+        }
+        *SpiderList = saved;
+        EXPECT_GT(crawlers, 100); // both answers occur often
+        EXPECT_LT(crawlers, 19900);
     }
 }
 

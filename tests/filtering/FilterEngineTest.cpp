@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "filtering/CrawlerFlags.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
 #include "support/LogFixture.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -103,6 +105,30 @@ TEST_F(FilterEngineTest, ChineseKeywordInAGb18030Log)
     ASSERT_EQ(log.Encoding(), TTextEncoding::Gb18030);
     EXPECT_EQ(Shown(log, {false, false, false, "\xD6\xD0"}), (std::vector<std::int32_t>{0, 2}));
     EXPECT_EQ(Shown(log, {false, false, false, "\xF6\xD0"}), (std::vector<std::int32_t>{1}));
+}
+
+// Characters whose trail bytes are ASCII letters (長 E9 4C, 閘 E9 6C, 說 D5 66) are matched
+// whole; letters of their own still ignore case.
+TEST_F(FilterEngineTest, Gb18030FreeTextMatchesCharacters)
+{
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(std::string(PELORIN_TEST_DATA) + "/repro/gb18030-trail-letters.log"));
+    ASSERT_EQ(log.Encoding(), TTextEncoding::Gb18030);
+    const std::pair<std::string, std::vector<std::int32_t>> cases[] = {
+        {"\xE9\x4C", {0}},     // 長
+        {"\xE9\x6C", {1}},     // 閘
+        {"\xD5\x66", {2}},     // 說
+        {"\xD5\x46", {}},      // 誇
+        {"f", {}},              // the trail byte of 說
+        {"l.htm", {}},          // the trail bytes of 長 and 閘
+        {".HTM", {0, 1, 2}},
+        {"|/\xE9\x6C.HtM|", {1}},
+        {"L.htm|", {}},
+    };
+    for (const auto& [keyword, shown] : cases) {
+        SCOPED_TRACE(testing::PrintToString(keyword));
+        EXPECT_EQ(Shown(log, {false, false, false, keyword}), shown);
+    }
 }
 
 TEST_F(FilterEngineTest, StatusDateOrTimeOfAnUndeclaredColumnShowsEverything)
@@ -216,6 +242,37 @@ TEST_F(FilterEngineTest, CrawlerFlagsOfManyDistinctUserAgents)
         text += (agent % 7 == 0 ? "Mozilla/5.0+(compatible;+Googlebot/" : "Mozilla/5.0+(Windows+NT+") +
                 std::to_string(agent) + ")\n";
         if (agent % 7 == 0)
+            crawlers.push_back(i);
+    }
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, text));
+    EXPECT_EQ(Shown(log, {false, true, false, ""}), crawlers);
+}
+
+// User agents of one length that agree at the start, the end, a third and two thirds of the
+// way, and differ elsewhere: what a crawler sends to make a sampling hash collide.
+std::string CollidingUserAgent(int Number, bool Crawler)
+{
+    std::string agent(920, 'a');
+    const std::string digits = std::to_string(10000000 + Number);
+    agent.replace(100, digits.size(), digits);
+    if (Crawler)
+        agent.replace(400, 9, "Googlebot");
+    return agent;
+}
+
+TEST_F(FilterEngineTest, UserAgentsThatDifferAnywhereHashApartAndGetTheirOwnFlags)
+{
+    std::set<std::uint64_t> hashes;
+    for (int i = 0; i < 1000; ++i)
+        hashes.insert(UserAgentHash(CollidingUserAgent(i, i % 3 == 0)));
+    EXPECT_EQ(hashes.size(), 1000u);
+
+    std::string text = "#Fields: cs(User-Agent)\n";
+    std::vector<std::int32_t> crawlers;
+    for (std::int32_t i = 0; i < 3000; ++i) {
+        text += CollidingUserAgent(i % 1500, i % 1500 % 3 == 0) + "\n";
+        if (i % 1500 % 3 == 0)
             crawlers.push_back(i);
     }
     TWebLog log;

@@ -12,6 +12,9 @@ TEST(SmartSearch, KeywordIsTrimmedAndAsciiLettersCapitalised)
     EXPECT_EQ(MakeSearchKeyword("mozilla"), "MOZILLA");
     EXPECT_EQ(MakeSearchKeyword("\xE5\x9B\xBD\xC3\xA9x"), "\xE5\x9B\xBD\xC3\xA9X"); // other bytes stay
     EXPECT_EQ(MakeSearchKeyword("   "), "");
+    // In GB18030 a trail byte that looks like a letter is no letter: 說 is D5 66.
+    EXPECT_EQ(MakeSearchKeyword("\xD5\x66 f", TTextEncoding::Gb18030), "\xD5\x66 F");
+    EXPECT_EQ(MakeSearchKeyword("\xD5\x66 f"), "\xD5\x46 F");
 }
 
 TEST(SmartSearch, ClassificationInOrderOfTheTests)

@@ -118,4 +118,41 @@ TEST(LoadHeaders, ByteOrderMarkIsSkipped)
     EXPECT_EQ(log.Encoding(), TTextEncoding::Utf8);
 }
 
+// Logs joined with cat keep each block's byte-order mark at the start of a line. In a UTF-8
+// log it goes before the line is classified; in a GB18030 log the bytes are a character.
+TEST(LoadHeaders, ByteOrderMarksOfJoinedLogsAreSkipped)
+{
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(std::string(PELORIN_TEST_DATA) + "/repro/concat-bom.log"));
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(FieldOf(log, 0, colUriStem), "/a.htm");
+    EXPECT_EQ(FieldOf(log, 1, colDate), "2024-01-02");
+    EXPECT_EQ(FieldOf(log, 1, colUriStem), "/b.htm");
+    EXPECT_EQ(log.Encoding(), TTextEncoding::Utf8);
+
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> Dates;
+        TTextEncoding Encoding;
+    };
+    const std::string joined = "\xEF\xBB\xBF#Fields: date cs-uri-stem\nd1 /a.html\n";
+    const TCase cases[] = {
+        {"utf-8, marked", "\xEF\xBB\xBF#Fields: date\nd1\n" + joined + "\xEF\xBB\xBF\n", {"d1", "d1"},
+         TTextEncoding::Utf8},
+        {"utf-8, unmarked", "#Fields: date\nd0 /首页\n" + joined, {"d0", "d1"}, TTextEncoding::Utf8},
+        {"gb18030 before the mark", "#Fields: date\nd0 /\xD0\xC2\n" + joined,
+         {"d0", "\xEF\xBB\xBF#Fields:", "d1"}, TTextEncoding::Gb18030},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(LoadBytes(log, c.Text));
+        std::vector<std::string> dates;
+        for (std::int32_t i = 0; i < log.Count(); ++i)
+            dates.push_back(FieldOf(log, i, colDate));
+        EXPECT_EQ(dates, c.Dates);
+        EXPECT_EQ(log.Encoding(), c.Encoding);
+    }
+}
+
 } // namespace

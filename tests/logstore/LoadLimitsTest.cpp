@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Loads at the limits: files over 4 GiB, and memory running out half-way.
+#include "logstore/RecordEstimate.h"
 #include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,65 @@ TEST(LoadLimitsDeathTest, RunningOutOfMemoryIsAnErrorAndKeepsWholeRecords)
     // The text fits, the records run out of room on the way.
     EXPECT_EXIT(LoadUnderLimit(file.Path(), text.size() + (std::size_t{64} << 20), 1000),
                 testing::ExitedWithCode(0), "");
+}
+
+// The guess of the record count never exceeds what the text can hold, and lines that
+// cannot be records do not count.
+TEST(LoadLimits, RecordEstimateCountsOnlyRecordLinesAndFitsTheText)
+{
+    constexpr std::size_t GiB = std::size_t{1} << 30;
+    std::string records;
+    while (records.size() < 100000)
+        records += "2026-01-01 00:00:00 /a.html\n"; // 28 bytes a line
+    const std::size_t recordLines = records.size() / 28;
+    struct TCase {
+        const char* Name;
+        std::string Sample;
+        std::size_t TextSize;
+        std::size_t AtLeast, AtMost;
+    };
+    const TCase cases[] = {
+        {"empty lines after a header", "#Fields: date\n" + std::string(100000, '\n'), GiB, 0, 64},
+        {"CRLF-only lines", "#Fields: date\r\n" + std::string(100000, '\r') + "\r\n", GiB, 0, 64},
+        {"directives", std::string(1000, '#') + "\n#Fields: date\n", GiB, 0, 64},
+        {"the whole text", records, records.size(), recordLines, recordLines + 64},
+        {"ten times the sample", records, records.size() * 10, recordLines * 10, recordLines * 11},
+        {"short lines everywhere", std::string(50000, 'x') + "\n" + std::string(49999, '\n'), GiB, 0,
+         (GiB - 100000) / 2 + 65},
+        {"all short lines", [] {
+             std::string s;
+             while (s.size() < 100000)
+                 s += "x\n";
+             return s;
+         }(), GiB, GiB / 2 - 1000, GiB / 2 + 65},
+        {"no sample", "", 1000, 0, 64},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::size_t estimate = EstimateRecords(c.Sample, c.TextSize);
+        EXPECT_GE(estimate, c.AtLeast);
+        EXPECT_LE(estimate, c.AtMost);
+    }
+}
+
+// A header, a long run of empty lines and a record: the guess from the empty lines once
+// asked for gigabytes of records and failed the load at once.
+TEST(LoadLimitsDeathTest, EmptyLinesReserveNoRecords)
+{
+    if (!AddressLimitWorks)
+        GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    const std::string text = "#Fields: date cs-uri-stem\n" + std::string(std::size_t{32} << 20, '\n') + "d /a\n";
+    TTempFile file(text);
+    const auto loadUnderLimit = [&] {
+        const rlimit limit{AddressSpaceInUse() + text.size() + (std::size_t{256} << 20), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &limit);
+        TWebLog log;
+        std::_Exit(log.LoadFromFile(file.Path()) && log.Count() == 1 ? 0 : 1);
+    };
+    EXPECT_EXIT(loadUnderLimit(), testing::ExitedWithCode(0), "");
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(file.Path()));
+    EXPECT_EQ(FieldOf(log, 0, colUriStem), "/a");
 }
 
 } // namespace

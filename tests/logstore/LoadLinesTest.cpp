@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr std::string_view ThreeFields = "#Fields: date time cs-method\n";
@@ -23,6 +27,29 @@ TEST(LoadLines, LineEndsCarriageReturnsAndEmptyLines)
     EXPECT_EQ(FieldOf(log, 1, colTime), "10:00:01");
     EXPECT_EQ(FieldOf(log, 1, colMethod), "POST");
     EXPECT_EQ(FieldOf(log, 2, colMethod), "HEAD");
+}
+
+// Dropped before the line is known to be empty, a directive or data, whatever the field
+// list names: a line of CRs is empty, and a CR before '#' still makes a directive.
+TEST(LoadLines, CarriageReturnsGoBeforeTheLineIsClassified)
+{
+    const std::string dataFolder = PELORIN_TEST_DATA;
+    for (const char* fields : {"x-foo x-bar", "date x-bar", "x-foo date"}) {
+        SCOPED_TRACE(fields);
+        TWebLog log;
+        ASSERT_TRUE(LoadBytes(log, std::string("#Fields: ") + fields + "\r\nabc\r\n\r\r\n\r\n\r\r#Fields: date time\r\n"
+                                                                     "2024-01-01 00:00:01"));
+        ASSERT_EQ(log.Count(), 2);
+        EXPECT_EQ(FieldOf(log, 1, colDate), "2024-01-01");
+        EXPECT_EQ(FieldOf(log, 1, colTime), "00:00:01");
+    }
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(dataFolder + "/repro/cr-unknown.log"));
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(FieldsOf(log, 0), std::vector<std::string>(FieldCount));
+    EXPECT_EQ(FieldOf(log, 1, colDate), "2024-01-01");
+    EXPECT_EQ(FieldOf(log, 1, colTime), "00:00:01");
+    EXPECT_EQ(DeclaredColumns(log), "11000000000000");
 }
 
 TEST(LoadLines, CtrlZEndsTheFile)
@@ -74,10 +101,12 @@ TEST(LoadLines, DashMeansEmptyOnlyForQueryAndUserAgent)
     EXPECT_EQ(FieldOf(log, 1, colUserAgent), "-x");
 }
 
-// Lines too long for 16-bit offsets keep their fields all the same.
+// Lines too long for 16-bit offsets keep their fields all the same, and a line longer than
+// the read blocks is found whole while the reader is still filling it.
 TEST(LoadLines, LinesOfAnyLength)
 {
-    for (const std::size_t length : {std::size_t{65534}, std::size_t{65535}, std::size_t{300000}}) {
+    for (const std::size_t length :
+         {std::size_t{65534}, std::size_t{65535}, std::size_t{300000}, (std::size_t{7} << 20) + 3}) {
         SCOPED_TRACE(length);
         const std::string longUri = "/" + std::string(length - 16, 'a') + ".js";
         const std::string head = "d " + longUri + " ";
@@ -91,6 +120,59 @@ TEST(LoadLines, LinesOfAnyLength)
         EXPECT_EQ(FieldOf(log, 0, colStatus), status);
         EXPECT_EQ(log.GetRecord(0)->Kind, rkResource);
         EXPECT_EQ(FieldsOf(log, 1)[colStatus], "404");
+    }
+}
+
+// Every field view, of a declared column or not, points into its own line, never at null:
+// the filter copies from and prefetches at any view.
+void ExpectViewsInsideTheirLines(const TWebLog& Log, std::string_view Text)
+{
+    std::size_t longestLine = 0;
+    for (std::size_t at = 0; at < Text.size();) {
+        const std::size_t end = std::min(Text.find('\n', at), Text.size());
+        longestLine = std::max(longestLine, end - at);
+        at = end + 1;
+    }
+    for (std::int32_t i = 0; i < Log.Count(); ++i) {
+        const TRecordFields& fields = Log.GetRecord(i)->Fields;
+        const char* lowest = fields[0].data();
+        const char* highest = lowest;
+        for (int column = 0; column < FieldCount; ++column) {
+            ASSERT_NE(fields[column].data(), nullptr) << "record " << i << ", column " << column;
+            lowest = std::min(lowest, fields[column].data());
+            highest = std::max(highest, fields[column].data() + fields[column].size());
+        }
+        EXPECT_LE(static_cast<std::size_t>(highest - lowest), longestLine) << "record " << i;
+    }
+}
+
+TEST(LoadLines, EveryViewLiesInsideItsLine)
+{
+    const std::string wide(70000, 'w');
+    const std::string dataFolder = PELORIN_TEST_DATA;
+    struct TCase {
+        const char* Name;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {"undeclared columns", "#Fields: cs-uri-stem\n/" + wide + "\n/short.gif\n"},
+        {"missing columns", "#Fields: date time cs-uri-stem c-ip sc-status\nd t /" + wide + "\nd\n"},
+        {"unnamed columns only", "#Fields: x-a date\n" + wide + "\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWebLog log;
+        ASSERT_TRUE(LoadBytes(log, c.Text));
+        ExpectViewsInsideTheirLines(log, c.Text);
+    }
+    for (const char* name : {"repro/wide-null-memcpy.log", "repro/wide-prefetch-null.log"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(dataFolder + "/" + name, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GT(text.size(), std::size_t{65536});
+        TWebLog log;
+        ASSERT_TRUE(log.LoadFromFile(dataFolder + "/" + name));
+        ExpectViewsInsideTheirLines(log, text);
     }
 }
 

@@ -5,6 +5,10 @@
 #include "UiTestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +16,11 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <atomic>
+#include <future>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +58,7 @@ private:
     TUiTestModules FModules;
     std::unique_ptr<TfrmMain> FWindow;
     std::vector<std::unique_ptr<TTempFile>> FFiles;
+    bool FAbandoned = false;
 
     TfrmMain& Window() { return *FWindow; }
     QAbstractItemModel& Rows() { return *Child<TLogListView>(Window(), "lstLog")->model(); }
@@ -100,6 +110,8 @@ private slots:
     void init()
     {
         FWindow = std::make_unique<TfrmMain>();
+        FAbandoned = false;
+        FWindow->SetAbandonLoad([this] { FAbandoned = true; }); // never end the test program
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
     }
@@ -136,32 +148,74 @@ private slots:
         QCOMPARE(WebLog->Count(), 6);
     }
 
-    void OpeningALogWithoutDataKeepsTheRowsThatNowDrawEmpty()
+    // After any open the list holds exactly the new log's rows, and a grab of it shows none
+    // of the old ones; the message of a failed load comes after.
+    void EveryOpenReplacesTheRows()
+    {
+        const struct {
+            const char* Name;
+            std::string Log;
+            int Rows;
+            const char* Message;
+        } cases[] = {
+            {"directives only", Header + "#Date: 2026-03-02 00:00:00\n", 0, ""},
+            {"fields without names", "#Fields:   \n", 0, "无法解析日志标题: #Fields:   "},
+            {"fails part-way", Header + "2026-03-01 10:00:00 GET /a.html 10.0.0.1 200 M -\n#Fields:   \n", 1,
+             "无法解析日志标题: #Fields:   "},
+        };
+        for (const auto& c : cases) {
+            Open(FileWith(Records));
+            QCOMPARE(Rows().rowCount(), 5);
+            const QString file = FileWith(c.Log);
+            QCOMPARE(MessageOf([&] { Open(file); }), QString::fromUtf8(c.Message));
+            QVERIFY2(Rows().rowCount() == c.Rows, c.Name);
+            QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: %1").arg(c.Rows));
+            QCOMPARE(Window().StatusPanelText(2), QStringLiteral("显示条数: %1").arg(c.Rows));
+            QVERIFY(!Child<QWidget>(Window(), "pnlLoading")->isVisible());
+            if (c.Rows == 0) {
+                auto* list = Child<TLogListView>(Window(), "lstLog");
+                const QImage shown = list->viewport()->grab().toImage();
+                QVERIFY2(shown.pixelColor(2, shown.height() - 2) == shown.pixelColor(2, 2), c.Name); // no row, no grid
+            }
+        }
+    }
+
+    // A load whose thread cannot start is read on the window's own thread, and the window
+    // stays usable.
+    void AFailedThreadStartLoadsOnTheWindowThread()
     {
         Open(FileWith(Records));
-        Open(FileWith(Header, "empty.log"));
-        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: empty.log"));
-        QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: 6"));
-        QCOMPARE(Rows().rowCount(), 5);
-        QCOMPARE(Rows().index(0, 4).data().toString(), QString());
-    }
-
-    void ABadFieldsDirectiveIsShownAndLoadsWhatCameBefore()
-    {
-        const QString file = FileWith(Header + "2026-03-01 10:00:00 GET /a.html 10.0.0.1 200 M -\n#Fields:   \n");
-        const QString message = MessageOf([&] { Open(file); });
-        QCOMPARE(message, QStringLiteral("无法解析日志标题: #Fields:   "));
-        QCOMPARE(WebLog->Count(), 1);
+        int starts = 0;
+        Window().SetThreadStarter([&](std::function<void()> Work) {
+            if (starts++ == 0)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(Work));
+        });
+        const QString message = MessageOf([&] { Open(FileWith(Records, "second.log")); });
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY(!Window().Busy());
         QVERIFY(!Child<QWidget>(Window(), "pnlLoading")->isVisible());
-        QCOMPARE(Rows().rowCount(), 0); // no filter run after a failed load
+        QVERIFY(!Child<QTimer>(Window(), "Timer1")->isActive());
+        QCOMPARE(Rows().rowCount(), 5);
+        QCOMPARE(Window().windowTitle(), QStringLiteral("second.log - Pelorin Varnesk"));
+        Open(FileWith(Records, "third.log"));
+        QCOMPARE(starts, 2);
+        QCOMPARE(Rows().rowCount(), 5);
+        QCOMPARE(Rows().index(0, 4).data().toString(), QStringLiteral("/index.html"));
     }
 
-    void AFileThatVanishedIsSaidSo()
+    // A file that cannot be read is said so, with the cause in Chinese; a folder opens the
+    // logs in it, and one without any is said so.
+    void AnUnreadableFileIsSaidSo()
     {
-        const QString file = FileWith(Records);
-        QFile::remove(file);
-        const QString message = MessageOf([&] { Open(file); });
-        QVERIFY2(message.startsWith(QStringLiteral("无法读取日志文件: ") + file), qPrintable(message));
+        const QString vanished = FileWith(Records);
+        QFile::remove(vanished);
+        QString message = MessageOf([&] { Open(vanished); });
+        QCOMPARE(message, QStringLiteral("无法读取日志文件: %1\n%2").arg(vanished, QStringLiteral("文件不存在")));
+        QCOMPARE(Rows().rowCount(), 0);
+        const QString emptyFolder = QFileInfo(vanished).absolutePath();
+        message = MessageOf([&] { Open(emptyFolder); });
+        QCOMPARE(message, QStringLiteral("没有找到日志文件: %1").arg(emptyFolder));
     }
 
     void CloseThenACheckBoxBringsTheRecordsBack()
@@ -292,33 +346,186 @@ private slots:
         QCOMPARE(WebLog->Count(), 200);
     }
 
-    // A load keeps the window alive, and closing the window stops it.
-    void ClosingDuringALoadStopsIt()
+    // Runs Action inside the load of Path once the load is under way.
+    void DuringLoad(const QString& Path, const std::function<void()>& Action)
     {
-        TTempFile folder("");
-        const std::string fifo = (folder.Folder() / "live.log").string();
-        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
-        int writer = -1;
-        bool sawLoading = false;
-        // Held open for reading and writing, the pipe lets the loader open it and then waits.
-        writer = ::open(fifo.c_str(), O_RDWR);
-        QVERIFY(writer >= 0);
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             if (!Window().Busy())
                 return;
             poll.stop();
-            sawLoading = Child<QWidget>(Window(), "pnlLoading")->isVisible() &&
-                         Child<QTimer>(Window(), "Timer1")->isActive() && !Window().grab().isNull();
-            Window().close();
-            ::close(writer); // the pipe ends; the loader sees its stop and gives up
+            Action();
         });
         poll.start(1);
-        Window().OpenFile(QString::fromStdString(fifo));
+        Window().OpenFile(Path);
+    }
+
+    // Closing the window during a read that waits on a FIFO ends the load at once.
+    void ClosingDuringABlockedFifoReadEndsTheLoad()
+    {
+        TTempFile folder("");
+        const std::string fifo = (folder.Folder() / "live.log").string();
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        // Held open for writing and never written to, the pipe keeps the reader waiting.
+        const int writer = ::open(fifo.c_str(), O_RDWR);
+        QVERIFY(writer >= 0);
+        bool sawLoading = false;
+        DuringLoad(QString::fromStdString(fifo), [&] {
+            sawLoading = Child<QWidget>(Window(), "pnlLoading")->isVisible() && Child<QTimer>(Window(), "Timer1")->isActive();
+            Window().close();
+        });
+        ::close(writer);
         QVERIFY(sawLoading);
+        QVERIFY(!FAbandoned); // the stop reached the read: nothing left behind
         QVERIFY(!Window().Busy());
         QCOMPARE(WebLog->Count(), 0);
         QCOMPARE(Rows().rowCount(), 0);
+    }
+
+    // A read that no stop reaches does not keep the window: it stops waiting and lets go.
+    void ClosingDuringAReadNoStopReachesLetsGo()
+    {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> finished = false;
+        Window().SetThreadStarter([&](std::function<void()> Work) {
+            return std::thread([&, released, Work = std::move(Work)] {
+                released.wait();
+                Work();
+                finished = true;
+            });
+        });
+        DuringLoad(FileWith(Records), [&] { Window().close(); });
+        QVERIFY(FAbandoned);
+        QVERIFY(!Window().Busy());
+        release.set_value();
+        QTRY_VERIFY(finished.load());
+    }
+
+    // "关闭" during a load stops it rather than waiting for it to finish.
+    void CloseDuringALoadStopsIt()
+    {
+        Open(FileWith(Records));
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        Window().SetThreadStarter([released](std::function<void()> Work) {
+            return std::thread([released, Work = std::move(Work)] {
+                released.wait();
+                Work();
+            });
+        });
+        DuringLoad(FileWith(Records, "second.log"), [&] {
+            Window().mCloseClick();
+            release.set_value();
+        });
+        QCOMPARE(WebLog->Count(), 0); // the load was stopped, not read to its end
+        QCOMPARE(Rows().rowCount(), 0);
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: "));
+        QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: "));
+        QVERIFY(!Window().Busy());
+    }
+
+    void HomeEndAndTheFirstDownSelectRows()
+    {
+        Open(FileWith(Records));
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        list->setFocus();
+        const auto selectedRow = [&] {
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            return rows.size() == 1 ? rows.first().row() : -1;
+        };
+        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Down, 0}, {Qt::Key_End, 4}, {Qt::Key_Up, 3}, {Qt::Key_Home, 0}};
+        for (const auto& [key, row] : steps) {
+            QTest::keyClick(list, key);
+            QCOMPARE(selectedRow(), row);
+        }
+        QCOMPARE(Window().CurrentRecord(), WebLog->GetRecord(0));
+    }
+
+    void ShortcutsRunTheirCommands()
+    {
+        const QString file = FileWith(Records, "keys.log");
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        Window().SetFileChooser([file]() -> std::optional<QString> { return file; });
+
+        QTest::keyClick(&Window(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(Rows().rowCount(), 5);
+        list->setFocus();
+        list->selectRow(1);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("2026-03-01 10:00:02 GET /robots.txt")));
+        QTest::keyClick(&Window(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), keyword);
+        keyword->setText(QStringLiteral("404"));
+        list->setFocus();
+        QTest::keyClick(&Window(), Qt::Key_F5);
+        QCOMPARE(Rows().rowCount(), 1);
+        QTest::keyClick(&Window(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(Rows().rowCount(), 0);
+        QCOMPARE(Window().windowTitle(), QStringLiteral("Pelorin Varnesk"));
+        QTest::keyClick(&Window(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!Window().isVisible());
+    }
+
+    void TheTitleNamesTheOpenLog()
+    {
+        Open(FileWith(Records, "sample.log"));
+        QCOMPARE(Window().windowTitle(), QStringLiteral("sample.log - Pelorin Varnesk"));
+        const QString gone = FileWith(Records, "gone.log");
+        QFile::remove(gone);
+        MessageOf([&] { Open(gone); });
+        QCOMPARE(Window().windowTitle(), QStringLiteral("Pelorin Varnesk"));
+    }
+
+    // A column one log lacks comes back, at its width, for the next log that declares it.
+    void ADeclaredColumnIsShownAgain()
+    {
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        list->setColumnWidth(4, 150); // the user's own width for the uri
+        Open(FileWith("#Fields: cs-method cs-uri-stem c-ip sc-status\nGET /a.html 10.0.0.1 200\n"));
+        QCOMPARE(list->columnWidth(1), 0);
+        Open(FileWith(Records));
+        QCOMPARE(list->columnWidth(1), 80);
+        QCOMPARE(list->columnWidth(2), 60);
+        QCOMPARE(list->columnWidth(4), 150);
+        QCOMPARE(list->columnWidth(9), 0); // cookie: still undeclared
+    }
+
+    void SmallWindowsKeepTheToolBarAndLongNamesLoseTheirMiddle()
+    {
+        Window().resize(700, 300);
+        auto* frame = Child<QGroupBox>(Window(), "GroupBox1");
+        auto* search = Child<QToolButton>(Window(), "btnSearch");
+        QTRY_VERIFY(search->geometry().right() < frame->width());
+        QVERIFY(frame->mapTo(&Window(), frame->rect().bottomRight()).x() < Window().width());
+
+        const QString name = QStringLiteral("访问日志𠀀𠀁𠀂").repeated(8) + QStringLiteral(".log");
+        Open(FileWith(Records, name.toStdString()));
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: ") + name);
+        const QString shown = Child<QLabel>(Window(), "StatusPanel0")->text();
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.endsWith(QStringLiteral(".log")));
+        for (qsizetype i = 0; i < shown.size(); ++i) // no half of a character
+            QVERIFY(!shown[i].isHighSurrogate() || (i + 1 < shown.size() && shown[i + 1].isLowSurrogate()));
+        QVERIFY(!shown.back().isHighSurrogate() && !shown.front().isLowSurrogate());
+    }
+
+    void ARefusedDropSaysWhy()
+    {
+        Open(FileWith(Records));
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(FileWith(Records, "a.log")), QUrl(QStringLiteral("https://example.com/b.log"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(&Window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(&Window(), &drop);
+        QCOMPARE(Child<QStatusBar>(Window(), "StatusBar1")->currentMessage(), QStringLiteral("只能打开本机上的文件"));
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: test.log"));
+        delete data;
     }
 };
 

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The About and filter dialogs: made for one showing, modal, and closed only as intended.
 #include "AboutDialog.h"
-#include "FilterDialog.h"
 #include "AppSettings.h"
+#include "Application.h"
+#include "FilterDialog.h"
 #include "UiTestSupport.h"
 
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QStatusBar>
 
 // Receives the addresses the dialogs hand to the desktop.
 class TUrlCatcher : public QObject {
@@ -44,6 +49,58 @@ private:
     }
 
 private slots:
+    void initTestCase() { QVERIFY(InstallQtTranslations()); }
+
+    // The open dialog speaks Chinese, and its all-files choice lists names without a dot.
+    void TheOpenDialogListsEveryFileInChinese()
+    {
+        TTempFile noDot("x", "access");
+        TfrmMain window;
+        window.show();
+        WithModal<QFileDialog>([&] { window.btnOpenClick(); }, [&](QFileDialog& dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("打开日志文件"));
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            QVERIFY(buttons != nullptr);
+            QVERIFY(buttons->button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("取消")));
+            dialog.setDirectory(QString::fromStdString(noDot.Folder().string()));
+            dialog.selectNameFilter(dialog.nameFilters().last());
+            auto* files = dialog.findChild<QListView*>(QStringLiteral("listView"));
+            QVERIFY(files != nullptr);
+            const auto listed = [&] {
+                const QModelIndex root = files->rootIndex();
+                for (int row = 0; row < files->model()->rowCount(root); ++row)
+                    if (files->model()->index(row, 0, root).data().toString() == QStringLiteral("access"))
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(listed());
+            dialog.reject();
+        });
+    }
+
+    // Every label of the About box and the status bar shows its whole text in the fonts the
+    // window uses.
+    void EveryLabelHoldsItsText()
+    {
+        TfrmMain window;
+        window.show();
+        TfrmAbout about;
+        about.show();
+        QList<QLabel*> labels = about.findChildren<QLabel*>();
+        labels += Child<QStatusBar>(window, "StatusBar1")->findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect room = label->contentsRect();
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect needed = QFontMetrics(label->font()).boundingRect(room, flags, label->text());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                     qPrintable(QStringLiteral("%1: needs %2x%3, has %4x%5")
+                                    .arg(label->objectName()).arg(needed.width()).arg(needed.height())
+                                    .arg(room.width()).arg(room.height())));
+        }
+    }
+
     void AboutShowsTheVersionOnceAndClosesOnEnterNotEsc()
     {
         TfrmMain window;

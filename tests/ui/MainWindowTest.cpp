@@ -37,6 +37,24 @@ bool HasRed(const QImage& Pixels)
 
 } // namespace
 
+// Notes the value of a progress bar each time it is painted.
+class TPaintedValues : public QObject {
+public:
+    explicit TPaintedValues(QProgressBar* Bar) : FBar(Bar) { Bar->installEventFilter(this); }
+    QList<int> Values;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FBar && Event->type() == QEvent::Paint)
+            Values << FBar->value();
+        return false;
+    }
+
+private:
+    QProgressBar* FBar;
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -151,6 +169,22 @@ private slots:
         QCOMPARE(bar->value(), 0);
         QCOMPARE(Child<QTimer>(window, "Timer1")->interval(), 1000);
         QVERIFY(!Child<QTimer>(window, "Timer1")->isActive());
+    }
+
+    void EveryProgressValueIsPainted()
+    {
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* bar = Child<QProgressBar>(window, "ProgressBar1");
+        bar->show();
+        const TPaintedValues painted(bar);
+        QList<int> expected;
+        for (int tick = 1; tick < 20; ++tick) {
+            window.Timer1Timer();
+            expected << tick * 5;
+        }
+        QCOMPARE(painted.Values, expected);
     }
 
     void WideningMovesOnlyTheSearchFrameAndTheBar()

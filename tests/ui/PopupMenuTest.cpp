@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -18,6 +19,18 @@ const std::string Records =
     "2026-03-01 10:00:01 GET /robots.txt - 66.249.71.1 404 Googlebot/2.1 - -\n"
     "2026-03-01 10:00:02 GET /Index.html a=1 10.0.0.22 404 - - http://x.cn/\n"
     "2026-03-01 10:00:03 GET /b.css - 10.0.0.1 404 Mozilla/5.0 - -\n";
+
+// The caption as a menu shows it: "&x" shows "x", "&&" shows "&".
+QString Displayed(const QString& Caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < Caption.size(); ++i) {
+        if (Caption[i] == QLatin1Char('&') && ++i == Caption.size())
+            break;
+        shown += Caption[i];
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -48,6 +61,12 @@ private:
             if (action->isVisible())
                 captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return captions;
+    }
+
+    void Search(const char* Text)
+    {
+        Child<QLineEdit>(Window(), "edtKeyword")->setText(QString::fromUtf8(Text));
+        Window().btnSearchClick();
     }
 
     QStringList Uris()
@@ -87,6 +106,59 @@ private slots:
                                        QStringLiteral("筛选: UserAgent = Googlebot/2.1"),
                                        QStringLiteral("筛选: status = 404")}));
         QVERIFY(Item("mCopy").isEnabled());
+    }
+
+    // After a walk the menu acts on the selected row's record or on none; a record that
+    // still passes stays selected.
+    void TheMenuFollowsTheSelectionThroughAWalk()
+    {
+        Open(Records);
+        List().selectRow(1); // /robots.txt, 404
+        Search("404");
+        QCOMPARE(Window().CurrentRecord(), WebLog->GetRecord(1));
+        QCOMPARE(List().selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(List().selectionModel()->selectedRows().first().row(), 0);
+        QCOMPARE(Shown().at(2), QStringLiteral("筛选: uri = /robots.txt"));
+
+        Search("200");
+        QCOMPARE(Window().CurrentRecord(), nullptr);
+        QVERIFY(List().selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(Shown(), (QStringList{QStringLiteral("复制 (&C)"), QStringLiteral("-")}));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        Window().mCopyClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void CaptionsShowAmpersandsLiterally()
+    {
+        Open("#Fields: cs-uri-stem c-ip sc-status cs(User-Agent)\n/a&b/R&D.html 10.0.0.1 200 A&&B\n");
+        List().selectRow(0);
+        Window().mnuPopPopup();
+        QCOMPARE(Displayed(Item("mFilter_Uri").text()), QStringLiteral("筛选: uri = /a&b/R&D.html"));
+        QCOMPARE(Displayed(Item("mFilter_UserAgent").text()), QStringLiteral("筛选: UserAgent = A&&B"));
+    }
+
+    // Filter-by searches the record's own bytes, even those that do not decode; what the
+    // user types afterwards is encoded as before.
+    void FilterByFindsARecordWithAnUndecodableByte()
+    {
+        // 中文 in GB18030 is D6D0 CEC4; FF is no GB18030 byte.
+        Open("#Fields: cs-uri-stem c-ip sc-status\n/\xD6\xD0\xCE\xC4/a\xFF/b.htm 10.0.0.1 200\n"
+             "/\xD6\xD0\xCE\xC4/c.htm 10.0.0.2 200\n/d.htm 10.0.0.3 200\n");
+        QCOMPARE(WebLog->Encoding(), TTextEncoding::Gb18030);
+        List().selectRow(0);
+        Window().mFilter_UriClick();
+        QCOMPARE(Uris().size(), 1);
+        QCOMPARE(Window().CurrentRecord(), WebLog->GetRecord(0));
+
+        auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        keyword->clear();
+        keyword->setFocus();
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("中文"));
+        QApplication::sendEvent(keyword, &typed);
+        Window().btnSearchClick();
+        QCOMPARE(Uris().size(), 2);
     }
 
     void AnUndeclaredColumnHidesItsItem()

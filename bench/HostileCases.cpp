@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "HostileCases.h"
+
+#include "Median.h"
+#include "filtering/FilterEngine.h"
+#include "logstore/LogUnit.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point Start)
+{
+    return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+// A log file in /tmp that is removed when it goes.
+class TScratchLog {
+public:
+    TScratchLog()
+    {
+        char name[] = "/tmp/pelorin-hostile-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        FPath = name;
+        FFile = std::fopen(name, "wb");
+    }
+    ~TScratchLog() { ::unlink(FPath.c_str()); }
+    TScratchLog(const TScratchLog&) = delete;
+    TScratchLog& operator=(const TScratchLog&) = delete;
+
+    void Write(const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), FFile); }
+    const std::string& Close()
+    {
+        std::fclose(FFile);
+        return FPath;
+    }
+
+private:
+    std::string FPath;
+    std::FILE* FFile = nullptr;
+};
+
+// Agents of 920 bytes that agree in the length and in the 8-byte words at the start, the
+// end, a third and two thirds of the way, and differ in a number at byte 100; one in three
+// is a crawler by a fragment at byte 400.
+std::string CollidingUserAgent(int Number)
+{
+    std::string agent(920, 'a');
+    const std::string digits = std::to_string(10000000 + Number);
+    agent.replace(100, digits.size(), digits);
+    if (Number % 3 == 0)
+        agent.replace(400, 9, "Googlebot");
+    return agent;
+}
+
+double MedianLoad(const std::string& Path, int Runs)
+{
+    std::vector<double> seconds;
+    for (int run = 0; run < Runs; ++run) {
+        const auto start = TClock::now();
+        WebLog->LoadFromFile(Path);
+        seconds.push_back(SecondsSince(start));
+    }
+    return Median(seconds);
+}
+
+// A fresh engine each run, so that each one works the crawler flags out anew.
+double MedianFilter(const TFilterSettings& Settings, int Runs, std::int32_t& Shown)
+{
+    std::vector<double> seconds;
+    for (int run = 0; run < Runs; ++run) {
+        TFilterEngine engine;
+        TIntegerList indices;
+        const auto start = TClock::now();
+        engine.Run(*WebLog, Settings, indices);
+        seconds.push_back(SecondsSince(start));
+        Shown = indices.Count();
+    }
+    return Median(seconds);
+}
+
+void PrintCase(const char* Name, std::int32_t Shown, double Load, double Filter)
+{
+    std::printf("%-34s %9d %9.3fs %9.3fs %8.2f\n", Name, Shown, Load, Filter, Filter / Load);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int RunHostileCases(int Runs, int Agents)
+{
+    InitLogUnit();
+    std::printf("runs        %d per case, median\n\n", Runs);
+    std::printf("%-34s %9s %10s %10s %8s\n", "case", "shown", "load", "filter", "ratio");
+    std::fflush(stdout);
+
+    {
+        TScratchLog log;
+        log.Write("#Fields: date time cs(User-Agent)\n");
+        for (int i = 0; i < Agents; ++i)
+            log.Write("2026-03-01 10:00:00 " + CollidingUserAgent(i) + "\n");
+        const std::string& path = log.Close();
+        const double load = MedianLoad(path, Runs);
+        std::int32_t shown = 0;
+        const double filter = MedianFilter({false, true, false, ""}, Runs, shown);
+        const std::string name = std::to_string(Agents) + " colliding agents, crawlers";
+        PrintCase(name.c_str(), shown, load, filter);
+    }
+    {
+        TScratchLog log;
+        log.Write("#Fields: cs-uri-stem\n/");
+        log.Write(std::string(100u << 20, 'x'));
+        log.Write("\n");
+        const std::string& path = log.Close();
+        const double load = MedianLoad(path, Runs);
+        for (const std::size_t repeat : {std::size_t{1000}, std::size_t{10000}}) {
+            std::int32_t shown = 0;
+            const double filter = MedianFilter({false, false, false, std::string(repeat, 'x') + "yx"}, Runs, shown);
+            const std::string name = "100 MiB of x, x*" + std::to_string(repeat) + "+yx";
+            PrintCase(name.c_str(), shown, load, filter);
+        }
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak RSS    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    FinalLogUnit();
+    return 0;
+}
