@@ -5,11 +5,16 @@
 
 const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
-    "                     [--hide-spider] [--keyword TEXT] [--sort COLUMN[:desc]] [--format tsv|csv]\n"
-    "                     FILE\n"
+    "                     [--hide-spider] [--with-file] [--keyword TEXT] [--sort COLUMN[:desc]]\n"
+    "                     [--format tsv|csv] FILE...\n"
     "\n"
-    "Loads an IIS W3C log and prints the records it shows, one per line, tab-separated:\n"
+    "Loads IIS W3C logs and prints the records they show, one per line, tab-separated:\n"
     "the record number, its kind and the fourteen columns, in file order unless --sort.\n"
+    "A FILE may be a folder, which stands for the logs in it and its subfolders (*.log and\n"
+    "the compressed kinds), and a log compressed with gzip, bzip2, xz or zstd, or a zip\n"
+    "archive of logs. Files are read in the order of their paths and their records numbered\n"
+    "on from one file to the next. When a file cannot be read, each such file is named and\n"
+    "nothing is printed.\n"
     "\n"
     "  --count         print only the number of records and of those shown (total N, shown M)\n"
     "  --declared      print only the names of the columns the log declares\n"
@@ -17,6 +22,7 @@ const char* const QueryUsage =
     "  --hide-image    leave out images, scripts and style sheets\n"
     "  --only-spider   show only search-engine crawlers\n"
     "  --hide-spider   leave out search-engine crawlers\n"
+    "  --with-file     print the file of each record after its number\n"
     "  --keyword TEXT  the smart search: a status, date, time, method, IPv4 address or free text\n"
     "  --sort COLUMN   order the records by a column named as in the header line (date,\n"
     "                  sc-status, time-taken...); COLUMN:desc for the reverse order; ties\n"
@@ -71,6 +77,8 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.OnlySpider = true;
         } else if (arg == "--hide-spider") {
             options.HideSpider = true;
+        } else if (arg == "--with-file") {
+            options.WithFile = true;
         } else if (arg == "--keyword") {
             // The search text is the next argument even when it begins with "-".
             if (++i == Args.size()) {
@@ -98,10 +106,10 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
     }
     if (options.Help)
         return options;
-    if (files.size() != 1) {
-        Error = files.empty() ? "no FILE given" : "only one FILE may be given";
+    if (files.empty()) {
+        Error = "no FILE given";
         return std::nullopt;
     }
-    options.File = files.front();
+    options.Files = std::move(files);
     return options;
 }

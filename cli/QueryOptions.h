@@ -16,15 +16,16 @@ struct TQueryOptions {
     bool HideImage = false;
     bool OnlySpider = false;
     bool HideSpider = false;
+    bool WithFile = false;
     std::string Keyword; // UTF-8, as given
     int SortColumn = -1; // a TLogColumn; -1 keeps file order
     bool SortDescending = false;
     TExportFormat Format = efTsv;
-    std::string File;
+    std::vector<std::string> Files; // log files and folders, at least one
 };
 
 extern const char* const QueryUsage;
 
-// Options may stand before or after FILE and "--" ends them; exactly one FILE. On a usage
+// Options may stand before or after the FILEs and "--" ends them; at least one FILE. On a usage
 // error Error says what is wrong and the result is empty.
 std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& Args, std::string& Error);

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
 // pelorin-query: the command-line face of the log store, for scripts and for checking the
 // loader against logs from elsewhere.
-#include "KeywordEncoding.h"
 #include "LogTextUtf8.h"
 #include "QueryOptions.h"
 #include "export/RecordWriter.h"
 #include "filtering/FilterEngine.h"
+#include "filtering/KeywordEncoding.h"
 #include "filtering/RecordSort.h"
 #include "logstore/LogUnit.h"
 #include "statistics/LogStatistics.h"
 #include "statistics/StatsJson.h"
 #include "text/ModulePath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,16 +28,50 @@ enum TExitCode { ExitOk = 0, ExitLoadFailed = 1, ExitUsage = 2 };
 
 void Fail(const std::string& Message) { std::fprintf(stderr, "pelorin-query: %s\n", Message.c_str()); }
 
+// One plain FILE goes through the single-file loader, so that its output and its messages
+// stay as they always were; anything else is loaded as a list of files.
+bool IsOnePlainFile(const TQueryOptions& Options, const TLoadPlan& Plan)
+{
+    return Options.Files.size() == 1 && Plan.Failures.empty() && Plan.Sources.size() == 1 &&
+           Plan.Sources.front().Path == Options.Files.front() &&
+           Plan.Sources.front().Compression == TCompression::cmNone;
+}
+
+// Loads the files; false, with every file that could not be read named, when any could not.
+bool Load(const TQueryOptions& Options)
+{
+    const TLoadPlan plan = PlanLoad(Options.Files);
+    if (IsOnePlainFile(Options, plan)) {
+        const std::string& file = Options.Files.front();
+        WebLog->LoadFromFile(file);
+        if (WebLog->FileError() != 0) {
+            Fail(file + ": " + std::strerror(WebLog->FileError()));
+            return false;
+        }
+        return true;
+    }
+    WebLog->LoadFromFiles(plan);
+    for (const TLoadFailure& failure : WebLog->Failures())
+        Fail(failure.FileName + ": " + failure.Cause);
+    return WebLog->Failures().empty();
+}
+
+// The name the file column shows: the path, and the entry inside an archive.
+std::vector<std::string> FileColumnTexts(const TWebLog& Log)
+{
+    std::vector<std::string> names;
+    for (const TLogFile& file : Log.Files())
+        names.push_back(file.ColumnText());
+    return names;
+}
+
 int Query(const TQueryOptions& Options)
 {
     try {
-        WebLog->LoadFromFile(Options.File);
+        if (!Load(Options))
+            return ExitLoadFailed;
     } catch (const EWebLogError& error) {
         Fail(error.what());
-        return ExitLoadFailed;
-    }
-    if (WebLog->FileError() != 0) {
-        Fail(Options.File + ": " + std::strerror(WebLog->FileError()));
         return ExitLoadFailed;
     }
 
@@ -44,21 +79,29 @@ int Query(const TQueryOptions& Options)
     settings.HideImage = Options.HideImage;
     settings.OnlySpider = Options.OnlySpider;
     settings.HideSpider = Options.HideSpider;
-    TEncodedText keyword = KeywordInLogEncoding(Options.Keyword, WebLog->Encoding());
-    switch (keyword.Error) {
+    // The engine encodes the keyword for each file; a keyword that a GB18030 log cannot hold
+    // is an error only when every file is such a log (the others may still hold it).
+    const auto& files = WebLog->Files();
+    const auto isGb18030 = [](const TLogFile& File) { return File.Encoding == TTextEncoding::Gb18030; };
+    const bool anyGb18030 = files.empty() ? WebLog->Encoding() == TTextEncoding::Gb18030
+                                          : std::any_of(files.begin(), files.end(), isGb18030);
+    const bool allGb18030 = files.empty() ? anyGb18030 : std::all_of(files.begin(), files.end(), isGb18030);
+    switch (anyGb18030 ? KeywordInLogEncoding(Options.Keyword, TTextEncoding::Gb18030).Error : TEncodeError::eeNone) {
     case TEncodeError::eeNone:
         break;
     case TEncodeError::eeNotUtf8:
         Fail("the keyword is not valid UTF-8 and cannot be searched in a GB18030 log");
         return ExitUsage;
     case TEncodeError::eeNotInEncoding:
+        if (!allGb18030)
+            break;
         Fail("the keyword cannot be written in the log's encoding");
         return ExitUsage;
     case TEncodeError::eeNoConverter:
         Fail("this system has no GB18030 converter to search a GB18030 log");
         return ExitLoadFailed;
     }
-    settings.SearchText = std::move(keyword.Bytes);
+    settings.SearchText = Options.Keyword; // the engine encodes it for each file
     TIntegerList shown;
     TFilterEngine().Run(*WebLog, settings, shown);
     if (Options.SortColumn >= 0)
@@ -66,6 +109,7 @@ int Query(const TQueryOptions& Options)
 
     TExportLayout layout;
     layout.Format = Options.Format;
+    layout.FileColumn = Options.WithFile;
     layout.Encoding = WebLog->Encoding();
     TRecordWriter out(stdout, layout);
     if (Options.Count) {
@@ -79,14 +123,23 @@ int Query(const TQueryOptions& Options)
     }
     if (Options.Stats) {
         const std::optional<TLogStatistics> stats = ComputeLogStatistics(*WebLog, shown);
-        const TTextEncoding encoding = WebLog->Encoding();
-        out.WriteLine(StatisticsJson(*stats, [&](std::string_view Text) { return LogTextToUtf8(Text, encoding); }));
+        // Figures of several files name values from any of them: in a mixed store a value that
+        // is not UTF-8 comes from a GB18030 file.
+        out.WriteLine(StatisticsJson(*stats, [&](std::string_view Text) {
+            const bool utf8 = !anyGb18030 ||
+                              (!allGb18030 && IsValidUtf8(reinterpret_cast<const unsigned char*>(Text.data()), Text.size()));
+            return LogTextToUtf8(Text, utf8 ? TTextEncoding::Utf8 : TTextEncoding::Gb18030);
+        }));
     }
     if (!Options.Count && !Options.Declared && !Options.Stats) {
+        const std::vector<std::string> fileNames = Options.WithFile ? FileColumnTexts(*WebLog) : std::vector<std::string>();
         out.WriteHeader();
         for (std::int32_t row = 0; row < shown.Count(); ++row) {
             const std::int32_t record = shown.GetItem(row);
-            out.WriteRecord(record, *WebLog->GetRecord(record));
+            if (!files.empty()) // the bytes of each file are converted from its own encoding
+                out.SetEncoding(WebLog->EncodingOf(record));
+            out.WriteRecord(record, *WebLog->GetRecord(record),
+                            Options.WithFile ? fileNames[WebLog->FileIndexOf(record)] : std::string_view());
         }
     }
     if (!out.Flush()) {

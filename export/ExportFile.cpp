@@ -84,13 +84,22 @@ bool ExportRecords(const std::string& Target, const TWebLog& Log, const TInteger
     {
         TRecordWriter writer(part.File(), Layout);
         writer.WriteHeader();
+        const std::vector<TLogFile>& files = Log.Files();
+        std::vector<std::string> fileNames;
+        if (Layout.FileColumn)
+            for (const TLogFile& file : files)
+                fileNames.push_back(file.ColumnText());
         int reported = 0;
         constexpr std::int32_t checkEvery = 4096;
         for (std::int32_t row = 0; row < count; ++row) {
             const std::int32_t index = Rows.GetItem(row);
             const TLogRecord* record = Log.GetRecord(index);
-            if (record != nullptr)
-                writer.WriteRecord(index, *record);
+            if (record != nullptr) {
+                if (!files.empty()) // each file's bytes are converted from its own encoding
+                    writer.SetEncoding(Log.EncodingOf(index));
+                writer.WriteRecord(index, *record,
+                                   fileNames.empty() ? std::string_view() : fileNames[Log.FileIndexOf(index)]);
+            }
             if (row % checkEvery == checkEvery - 1) {
                 if (Stop.stop_requested())
                     return false;

@@ -29,37 +29,48 @@ void TRecordWriter::WriteHeader()
         first = false;
         FBuffer += Name;
     };
-    if (FLayout.Format == efCsv) {
+    const bool csv = FLayout.Format == efCsv;
+    if (csv)
         FBuffer += "\xEF\xBB\xBF";
-        if (FLayout.RecordAndKind) {
-            name("record");
-            name("kind");
-        }
-    } else if (FLayout.RecordAndKind) {
-        name("#record");
+    if (FLayout.RecordAndKind)
+        name(csv ? "record" : "#record");
+    if (FLayout.FileColumn)
+        name("file");
+    if (FLayout.RecordAndKind)
         name("kind");
-    }
     for (const int column : FLayout.Columns)
         name(FieldNames[static_cast<std::size_t>(column)]);
     EndLine();
 }
 
-void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record)
+void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record, std::string_view File)
 {
     bool first = true;
+    const auto separate = [&] {
+        if (!first)
+            FBuffer += FSeparator;
+        first = false;
+    };
     if (FLayout.RecordAndKind) {
         char digits[16];
         auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Number);
         (void)ec;
         FBuffer.append(digits, end);
-        FBuffer += FSeparator;
-        FBuffer += static_cast<char>('0' + Record.Kind);
         first = false;
     }
+    if (FLayout.FileColumn) {
+        separate();
+        if (FLayout.Format == efTsv)
+            AppendTsvEscaped(File);
+        else
+            AppendCsvField(File);
+    }
+    if (FLayout.RecordAndKind) {
+        separate();
+        FBuffer += static_cast<char>('0' + Record.Kind);
+    }
     for (const int column : FLayout.Columns) {
-        if (!first)
-            FBuffer += FSeparator;
-        first = false;
+        separate();
         AppendField(Record.Fields[column]);
     }
     EndLine();

@@ -18,9 +18,13 @@ struct TExportLayout {
     TExportFormat Format = efTsv;
     // The record number and kind lead each line, as pelorin-query prints them.
     bool RecordAndKind = true;
+    // The name of the record's file, after the record number (first when there is none):
+    // for a store of several files.
+    bool FileColumn = false;
     // Columns of TLogColumn, in the order written.
     std::vector<int> Columns = AllColumns();
     // The encoding of the log's bytes: CSV turns GB18030 into UTF-8, TSV keeps the bytes.
+    // A store of several files changes it per file (SetEncoding).
     TTextEncoding Encoding = TTextEncoding::Utf8;
 
     static std::vector<int> AllColumns();
@@ -37,7 +41,10 @@ public:
 
     // The column names; a CSV file begins with the byte-order mark.
     void WriteHeader();
-    void WriteRecord(std::int32_t Number, const TLogRecord& Record);
+    // File is written as it stands (a path, never converted) when the layout has the column.
+    void WriteRecord(std::int32_t Number, const TLogRecord& Record, std::string_view File = {});
+    // The encoding of the records written from now on.
+    void SetEncoding(TTextEncoding Encoding) { FLayout.Encoding = Encoding; }
     // A line of text as it stands (the counts of pelorin-query).
     void WriteLine(std::string_view Text);
     // False when the output could not be written (a closed pipe, a full disk); Error then

@@ -3,10 +3,13 @@
 
 #include "CrawlerFlags.h"
 #include "HelperThread.h"
+#include "KeywordEncoding.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -38,20 +41,73 @@ private:
     std::int64_t FNextAt = 0;
 };
 
-// Tests records [Begin, End) and appends the passing ones to Indices. After each record it
-// calls OnRecord(i), which may end the walk by returning false.
+// The record tests of one walk, one per encoding the store's files have, each holding the
+// keyword in that encoding. Each thread of a walk has its own (a test keeps scratch text).
+class TEncodedTests {
+public:
+    TEncodedTests(const TWebLog& Log, const TFilterSettings& Settings, const TSmartSearch& Search,
+                  const std::uint8_t* CrawlerFlags)
+        : FUtf8(Settings, SearchIn(TTextEncoding::Utf8, Settings, Search), CrawlerFlags, TTextEncoding::Utf8)
+    {
+        const auto& files = Log.Files();
+        const bool anyGb18030 =
+            files.empty() ? Log.Encoding() == TTextEncoding::Gb18030
+                          : std::any_of(files.begin(), files.end(),
+                                        [](const TLogFile& File) { return File.Encoding == TTextEncoding::Gb18030; });
+        if (!anyGb18030)
+            return;
+        FGb18030.emplace(Settings, SearchIn(TTextEncoding::Gb18030, Settings, Search), CrawlerFlags,
+                         TTextEncoding::Gb18030);
+    }
+
+    // The search in the bytes of one encoding: a record's exact bytes in their own, else the
+    // text as typed, encoded (a text that is not UTF-8 cannot be converted: it stays as given).
+    static TSmartSearch SearchIn(TTextEncoding Encoding, const TFilterSettings& Settings, const TSmartSearch& Search)
+    {
+        if (Settings.ExactText && Settings.ExactText->first == Encoding)
+            return {Search.Kind, MakeSearchKeyword(Settings.ExactText->second, Encoding)};
+        if (Encoding == TTextEncoding::Utf8)
+            return {Search.Kind, MakeSearchKeyword(Settings.SearchText, Encoding)};
+        const TEncodedText converted = KeywordInLogEncoding(Settings.SearchText, Encoding);
+        const bool ok = converted.Error == TEncodeError::eeNone;
+        return {Search.Kind, MakeSearchKeyword(ok ? converted.Bytes : Settings.SearchText, Encoding)};
+    }
+
+    TRecordTest& For(TTextEncoding Encoding)
+    {
+        return Encoding == TTextEncoding::Gb18030 && FGb18030 ? *FGb18030 : FUtf8;
+    }
+
+private:
+    TRecordTest FUtf8;
+    std::optional<TRecordTest> FGb18030;
+};
+
+// Tests records [Begin, End) file by file, each with the test of its file's encoding, and
+// appends the passing ones to Indices; with OnlyFile set, other files' records do not pass.
+// After each record it calls OnRecord(i), which may end the walk by returning false.
 template <typename TOnRecord>
-void Walk(const TWebLog& Log, TRecordTest& Test, std::int32_t Begin, std::int32_t End, TIntegerList& Indices,
-          TOnRecord&& OnRecord)
+void Walk(const TWebLog& Log, TEncodedTests& Tests, std::int32_t OnlyFile, std::int32_t Begin, std::int32_t End,
+          TIntegerList& Indices, TOnRecord&& OnRecord)
 {
     constexpr std::int32_t prefetchDistance = 16;
-    for (std::int32_t i = Begin; i < End; ++i) {
-        if (i + prefetchDistance < End)
-            Test.Prefetch(*Log.GetRecord(i + prefetchDistance));
-        if (Test.Passes(*Log.GetRecord(i), i))
-            Indices.Add(i);
-        if (!OnRecord(i))
-            return;
+    const std::vector<TLogFile>& files = Log.Files();
+    std::size_t file = files.empty() ? 0 : Log.FileIndexOf(Begin);
+    for (std::int32_t first = Begin; first < End; ++file) {
+        const std::int32_t last = file + 1 < files.size() ? std::min(End, files[file + 1].FirstRecord) : End;
+        TRecordTest& test = Tests.For(files.empty() ? Log.Encoding() : files[file].Encoding);
+        const bool tested = OnlyFile < 0 || static_cast<std::size_t>(OnlyFile) == file;
+        for (std::int32_t i = first; i < last; ++i) {
+            if (tested) {
+                if (i + prefetchDistance < End)
+                    test.Prefetch(*Log.GetRecord(i + prefetchDistance));
+                if (test.Passes(*Log.GetRecord(i), i))
+                    Indices.Add(i);
+            }
+            if (!OnRecord(i))
+                return;
+        }
+        first = std::max(first, last);
     }
 }
 
@@ -78,14 +134,14 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
         }
     };
 
-    TRecordTest test(Settings, search, crawlerFlags, Log.Encoding());
+    TEncodedTests tests(Log, Settings, search, crawlerFlags);
     const auto reportWhenDue = [&](std::int32_t I) {
         if (I == points.NextAt())
             report(I);
         return true;
     };
     if (count < FParallelThreshold) {
-        Walk(Log, test, 0, count, Indices, reportWhenDue);
+        Walk(Log, tests, Settings.OnlyFile, 0, count, Indices, reportWhenDue);
         return search;
     }
 
@@ -101,9 +157,9 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
         std::jthread worker = TryStartHelperThread([&] {
             try {
                 secondHalf.SetCapacity(count - middle);
-                TRecordTest workerTest(Settings, search, crawlerFlags, Log.Encoding());
+                TEncodedTests workerTests(Log, Settings, search, crawlerFlags);
                 constexpr std::int32_t publishEvery = 1 << 14;
-                Walk(Log, workerTest, middle, count, secondHalf, [&](std::int32_t I) {
+                Walk(Log, workerTests, Settings.OnlyFile, middle, count, secondHalf, [&](std::int32_t I) {
                     if ((I - middle) % publishEvery != publishEvery - 1)
                         return true;
                     workerDone.store(I, std::memory_order_release);
@@ -117,11 +173,11 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
             workerDone.notify_one();
         });
         if (!worker.joinable()) { // no thread to be had: this one walks it all
-            Walk(Log, test, 0, count, Indices, reportWhenDue);
+            Walk(Log, tests, Settings.OnlyFile, 0, count, Indices, reportWhenDue);
             return search;
         }
         try {
-            Walk(Log, test, 0, middle, Indices, reportWhenDue);
+            Walk(Log, tests, Settings.OnlyFile, 0, middle, Indices, reportWhenDue);
             std::int64_t done = workerDone.load(std::memory_order_acquire);
             while (done != workerEnded) {
                 if (done >= points.NextAt())

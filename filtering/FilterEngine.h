@@ -15,13 +15,16 @@
 using TFilterProgress = std::function<void(int Value)>;
 
 // Chooses the records a view shows. A run empties Indices and fills it with the indices of
-// the records that pass (TRecordTest), in ascending order. Large stores are walked in two
-// halves on two threads, or on the calling thread alone when no second thread can be had; the
-// list and the progress calls are exactly those of a walk from first to last, and an error on
-// the helper thread is thrown to the caller. The engine keeps the crawler flags of the store it last saw.
+// the records that pass (TRecordTest), in ascending order. The search text is encoded once
+// for each encoding the store's files have, and each file's records are tested with the
+// keyword in its own encoding, so one search finds a word in UTF-8 and GB18030 logs alike.
+// Large stores are walked in two halves on two threads, or on the calling thread alone when
+// no second thread can be had; the list and the progress calls are exactly those of a walk
+// from first to last, and an error on the helper thread is thrown to the caller. The engine
+// keeps the crawler flags of the store it last saw.
 class TFilterEngine {
 public:
-    // The classification the run used; skNone and an empty keyword for an empty store,
+    // The classification the run used (the keyword as typed); skNone and an empty keyword for an empty store,
     // whose search text is not even looked at.
     TSmartSearch Run(const TWebLog& Log, const TFilterSettings& Settings, TIntegerList& Indices,
                      const TFilterProgress& Progress = {});

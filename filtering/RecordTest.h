@@ -4,9 +4,12 @@
 #include "KeywordFinder.h"
 #include "SmartSearch.h"
 #include "logstore/LogRecord.h"
+#include "text/TextEncoding.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The states of the three quick-filter check boxes and the text of the search box.
@@ -14,7 +17,11 @@ struct TFilterSettings {
     bool HideImage = false;  // leave out images, scripts and style sheets
     bool OnlySpider = false; // only crawlers
     bool HideSpider = false; // no crawlers
-    std::string SearchText;  // in the log's encoding
+    std::string SearchText;  // as typed, in UTF-8: the engine encodes it for each file
+    std::int32_t OnlyFile = -1; // when not negative, only the records of this file (TWebLog::Files)
+    // A value taken from a record (filter-by): its exact bytes are searched in the files of
+    // their encoding, SearchText encoded in the others.
+    std::optional<std::pair<TTextEncoding, std::string>> ExactText = std::nullopt;
 };
 
 // Whether one record is shown: the resource filter, then the two crawler filters, then the

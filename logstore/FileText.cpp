@@ -168,3 +168,36 @@ TFileText::TReady TFileText::WaitBeyond(std::size_t Offset) const
         FProgress.wait(progress, std::memory_order_acquire);
     }
 }
+
+TFileText::TStatus TFileText::BeginFilling(std::size_t Capacity, std::size_t ExpectedSize)
+{
+    FFixedSize = true;
+    FExpectedSize = ExpectedSize;
+    if (!FBuffer.ReserveAddressSpace(Capacity + Padding))
+        return FStatus = TStatus::OutOfMemory;
+    return TStatus::Reading;
+}
+
+bool TFileText::Fill(std::size_t Size)
+{
+    char* block = FBuffer.Data() + FFilled;
+    const void* endOfFile = std::memchr(block, EndOfFileByte, Size);
+    if (endOfFile != nullptr)
+        Size = static_cast<std::size_t>(static_cast<const char*>(endOfFile) - block);
+    FFillValidator.Feed(reinterpret_cast<const unsigned char*>(block), Size);
+    FFilled += Size;
+    if (endOfFile != nullptr)
+        return false;
+    Publish(FFilled, false);
+    return !FCancel.load(std::memory_order_relaxed);
+}
+
+void TFileText::EndFilling(TStatus Status, int Error)
+{
+    FFillValidator.Finish();
+    FFirstUtf8Error = FFillValidator.FirstError();
+    FStatus = Status;
+    FError = Error;
+    FBuffer.ShrinkTo(FFilled + Padding); // the parser reads no further than this
+    Publish(FFilled, true);
+}

@@ -72,6 +72,19 @@ public:
     const char* Data() const { return FBuffer.Data(); }
     void Release();
 
+    // Filling by a decoder instead of Read: one thread writes the text in place while the
+    // parser follows. The buffer is one region of Capacity bytes, address space rather than
+    // memory until it is written, so it never moves; a text that outgrows it ends with
+    // OutOfMemory. ExpectedSize is a hint for the parser (0 when nothing is known).
+    TStatus BeginFilling(std::size_t Capacity, std::size_t ExpectedSize);
+    char* FillPosition() { return FBuffer.Data() + FFilled; }
+    std::size_t FillRoom() const { return FBuffer.Capacity() - Padding - FFilled; }
+    // Takes the Size bytes written at FillPosition; false once the text needs no more: a
+    // Ctrl-Z ended it, or the parser called Cancel.
+    bool Fill(std::size_t Size);
+    // Ends the text (also after a Ctrl-Z or a Cancel) and gives back the unused region.
+    void EndFilling(TStatus Status, int Error);
+
 private:
     void Publish(std::size_t Ready, bool Finished);
     // Waits until FFd can be read or a stop is signalled; false on a stop.
@@ -91,4 +104,6 @@ private:
     TStatus FStatus = TStatus::Reading;
     int FError = 0;
     std::uint64_t FFirstUtf8Error = TUtf8Validator::NoError;
+    std::size_t FFilled = 0;
+    TUtf8Validator FFillValidator;
 };

@@ -21,9 +21,10 @@ void AdviseHugePages(char* Data, std::size_t Bytes)
 }
 
 // A fresh mapping that starts on a huge-page boundary, so that all of it can use huge pages.
-char* MapAligned(std::size_t Bytes)
+char* MapAligned(std::size_t Bytes, int ExtraFlags = 0)
 {
-    void* raw = ::mmap(nullptr, Bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw = ::mmap(nullptr, Bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | ExtraFlags,
+                       -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     char* start = static_cast<char*>(raw);
@@ -76,6 +77,31 @@ bool TPageBuffer::Reserve(std::size_t Bytes)
     FCapacity = capacity;
     AdviseHugePages(FData, FCapacity);
     return true;
+}
+
+bool TPageBuffer::ReserveAddressSpace(std::size_t Bytes)
+{
+    if (FData != nullptr)
+        return Reserve(Bytes);
+    const std::size_t capacity = RoundUp(Bytes, HugePage);
+    FData = MapAligned(capacity, MAP_NORESERVE);
+    if (FData == nullptr)
+        return Reserve(Bytes);
+    FCapacity = capacity;
+    return true;
+}
+
+void TPageBuffer::ShrinkTo(std::size_t Bytes)
+{
+    const std::size_t capacity = RoundUp(Bytes, HugePage);
+    if (FData == nullptr || capacity >= FCapacity)
+        return;
+    if (capacity == 0) {
+        Release();
+        return;
+    }
+    if (::mremap(FData, FCapacity, capacity, 0) != MAP_FAILED) // shrinking in place never moves
+        FCapacity = capacity;
 }
 
 void TPageBuffer::Release()

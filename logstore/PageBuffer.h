@@ -19,6 +19,13 @@ public:
 
     // Makes room for at least Bytes bytes, keeping the content; false when memory is short.
     bool Reserve(std::size_t Bytes);
+    // Maps Bytes of address space for an empty buffer without committing memory to it: a
+    // text whose size is known only when it has been decoded gets a region that never has to
+    // move. Pages cost memory once they are written. Falls back to Reserve where the system
+    // commits every mapping (strict overcommit).
+    bool ReserveAddressSpace(std::size_t Bytes);
+    // Gives back the pages beyond Bytes in place: the data never moves.
+    void ShrinkTo(std::size_t Bytes);
     void Release();
 
     char* Data() const { return FData; }

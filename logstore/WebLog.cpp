@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WebLog.h"
 
+#include "ArchiveDecoder.h"
 #include "BlankScanner.h"
 #include "RecordEstimate.h"
 #include "RequestKind.h"
@@ -80,7 +81,10 @@ void TWebLog::Clear()
     FRecordCapacity = 0;
     FRecordPages.Release();
     FWideFields.clear();
-    FText.reset();
+    FText = nullptr;
+    FTexts.clear();
+    FFiles.clear();
+    FFailures.clear();
     FHasByteOrderMark = false;
     FEncoding = TTextEncoding::Utf8;
     FFileError = 0;
@@ -92,21 +96,87 @@ bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)
     FFileName = FileName;
     Clear();
 
-    FText = std::make_unique<TFileText>();
-    TFileText& text = *FText;
-    const TFileText::TStatus opened = text.Open(FileName);
-    if (opened == TFileText::TStatus::NotOpened) {
-        const int error = text.Error();
+    const TFileEnd end = LoadPlainFile(FileName, Stop);
+    if (end.Status == TFileText::TStatus::NotOpened) {
         Clear();
-        FFileError = error;
+        FFileError = end.Error;
         return false;
     }
-    if (opened == TFileText::TStatus::OutOfMemory) {
+    FFileError = end.Error;
+    if (end.Status == TFileText::TStatus::OutOfMemory && FTexts.empty()) {
         Clear();
         throw EWebLogError(std::string(OutOfMemoryMessage) + FileName);
     }
+    if (Stop.stop_requested()) {
+        Clear();
+        return false;
+    }
+    if (end.Parse.Why == TParseEnd::TWhy::BadDirective)
+        throw EWebLogError(std::string(BadHeaderMessage) + end.Parse.Line);
+    if (end.Parse.Why == TParseEnd::TWhy::OutOfMemory || end.Status == TFileText::TStatus::OutOfMemory)
+        throw EWebLogError(std::string(OutOfMemoryMessage) + FileName);
+    return FCount > 0;
+}
 
-    // A regular file is read on a second thread while this one parses what has arrived.
+bool TWebLog::LoadFromFiles(const std::vector<std::string>& Paths, std::stop_token Stop)
+{
+    return LoadFromFiles(PlanLoad(Paths), Stop);
+}
+
+bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
+{
+    FFileName = Plan.Sources.empty() ? std::string() : Plan.Sources.front().Path;
+    Clear();
+    FFailures = Plan.Failures;
+    std::uint8_t format = 0;
+    const auto settle = [&] {
+        FFormat = format;
+        FEncoding = FFiles.empty() ? TTextEncoding::Utf8 : FFiles.front().Encoding;
+        std::stable_sort(FFailures.begin(), FFailures.end(),
+                         [](const TLoadFailure& A, const TLoadFailure& B) { return A.FileName < B.FileName; });
+    };
+    for (const TLogSource& source : Plan.Sources) {
+        if (Stop.stop_requested())
+            break;
+        if (source.Compression == TCompression::cmNone) {
+            const TFileEnd end = LoadPlainFile(source.Path, Stop);
+            if (end.Parse.Why == TParseEnd::TWhy::OutOfMemory || end.Status == TFileText::TStatus::OutOfMemory) {
+                settle();
+                throw EWebLogError(std::string(OutOfMemoryMessage) + source.Path);
+            }
+            NoteFailure(source.Path, end);
+        } else {
+            LoadArchive(source, Stop);
+        }
+        format = std::max(format, FFormat);
+    }
+    if (Stop.stop_requested()) {
+        Clear();
+        return false;
+    }
+    settle();
+    return FCount > 0;
+}
+
+void TWebLog::NoteFailure(const std::string& Path, const TFileEnd& End)
+{
+    if (End.Parse.Why == TParseEnd::TWhy::BadDirective)
+        FFailures.push_back({Path, std::string(BadHeaderMessage) + End.Parse.Line, 0, true});
+    else if (End.Error != 0)
+        FFailures.push_back({Path, std::strerror(End.Error), End.Error, false});
+}
+
+// Reads one plain file into a text of its own, on a second thread while this one parses
+// what has arrived, as the next file of the store.
+TWebLog::TFileEnd TWebLog::LoadPlainFile(const std::string& Path, std::stop_token Stop)
+{
+    auto owned = std::make_unique<TFileText>();
+    TFileText& text = *owned;
+    const TFileText::TStatus opened = text.Open(Path);
+    if (opened != TFileText::TStatus::Reading)
+        return {{0, TParseEnd::TWhy::Complete, {}}, opened, text.Error()};
+    FTexts.push_back(std::move(owned));
+
     std::jthread reader;
     if (text.FixedSize()) {
         try {
@@ -117,22 +187,94 @@ bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)
     }
     if (!reader.joinable())
         text.Read(Stop);
-    const TParseEnd end = ParseText(text, Stop);
-    text.Cancel(); // parsing may end before reading does: the rest is not needed
+    const TParseEnd end = ParseFile(text, Path, {}, Stop);
     if (reader.joinable())
         reader.join();
+    return {end, text.Status(), text.Error()};
+}
 
-    FFileError = text.Error();
-    if (Stop.stop_requested()) {
-        Clear();
-        return false;
+// Decodes a compressed file or a zip archive on a second thread, each entry into a text of
+// its own, while this one parses the entries in name order as they fill.
+void TWebLog::LoadArchive(const TLogSource& Source, std::stop_token Stop)
+{
+    // A text whose size the archive does not tell may grow up to the memory there is: its
+    // region is address space until it is written, and shrinks to its text when it ends.
+    constexpr std::uint64_t minimumLimit = std::uint64_t{64} << 20;
+    constexpr std::uint64_t maximumLimit = std::uint64_t{1} << 40;
+    const auto limit =
+        static_cast<std::size_t>(std::clamp(AvailableMemory(), minimumLimit, maximumLimit));
+    TArchiveDecoder decoder(Source, limit);
+    std::jthread worker;
+    try {
+        worker = std::jthread([&decoder, Stop] { decoder.Run(Stop); });
+    } catch (const std::system_error&) {
+        decoder.Run(Stop); // no thread to be had: decode first, then parse
     }
+    // However parsing ends, the decoder stops and is joined before its texts may go.
+    struct TJoin {
+        TArchiveDecoder& Decoder;
+        std::jthread& Worker;
+        ~TJoin()
+        {
+            Decoder.Abandon();
+            if (Worker.joinable())
+                Worker.join();
+        }
+    } join{decoder, worker};
+
+    const std::size_t firstText = FTexts.size();
+    bool outOfMemory = false;
+    for (std::size_t i = 0; i < decoder.EntryCount() && !outOfMemory && !Stop.stop_requested(); ++i) {
+        // The place is made first: a text taken must never be freed while the decoder writes.
+        FTexts.emplace_back();
+        FTexts.back() = decoder.Take(i);
+        if (FTexts.back() == nullptr) {
+            FTexts.pop_back();
+            continue;
+        }
+        TFileText& text = *FTexts.back();
+        const std::string& entry = decoder.EntryName(i);
+        const TParseEnd end = ParseFile(text, Source.Path, entry, Stop);
+        const std::string name = entry.empty() ? Source.Path : Source.Path + ":" + entry;
+        if (end.Why == TParseEnd::TWhy::BadDirective)
+            FFailures.push_back({name, std::string(BadHeaderMessage) + end.Line, 0, true});
+        outOfMemory = end.Why == TParseEnd::TWhy::OutOfMemory;
+    }
+    decoder.Abandon();
+    if (worker.joinable())
+        worker.join();
+    for (std::size_t i = firstText; i < FTexts.size(); ++i)
+        outOfMemory = outOfMemory || FTexts[i]->Status() == TFileText::TStatus::OutOfMemory;
+    if (outOfMemory)
+        throw EWebLogError(std::string(OutOfMemoryMessage) + Source.Path);
+    if (!decoder.Error().empty())
+        FFailures.push_back({Source.Path, decoder.Error(), 0, false});
+}
+
+TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, const std::string& Entry,
+                                      std::stop_token Stop)
+{
+    // The parse state belongs to one file: a file is read by its own fields directives.
+    FText = &Text;
+    FFormat = 0;
+    FFieldMap.clear();
+    FLastMappedToken = -1;
+    FHasByteOrderMark = false;
+    const std::int32_t first = FCount;
+    const TParseEnd end = ParseText(Text, Stop);
+    Text.Cancel(); // parsing may end before reading does: the rest is not needed
+    Text.WaitBeyond(std::numeric_limits<std::size_t>::max() >> 1); // reading has ended: its UTF-8 check is done
     SettleEncoding(end.Consumed);
-    if (end.Why == TParseEnd::TWhy::BadDirective)
-        throw EWebLogError(std::string(BadHeaderMessage) + end.Line);
-    if (end.Why == TParseEnd::TWhy::OutOfMemory || text.Status() == TFileText::TStatus::OutOfMemory)
-        throw EWebLogError(std::string(OutOfMemoryMessage) + FileName);
-    return FCount > 0;
+    if (FCount > first || FFormat != 0) // anything else is not a log (a read-me in an archive)
+        FFiles.push_back({first, Path, Entry, FEncoding});
+    return end;
+}
+
+std::size_t TWebLog::FileIndexOf(std::int32_t Record) const
+{
+    const auto after = std::upper_bound(FFiles.begin(), FFiles.end(), Record,
+                                        [](std::int32_t R, const TLogFile& File) { return R < File.FirstRecord; });
+    return after == FFiles.begin() ? 0 : static_cast<std::size_t>(after - FFiles.begin() - 1);
 }
 
 // Walks the text line by line as it arrives. A line is parsed once its LF, and the bytes

@@ -3,6 +3,7 @@
 
 #include "FileText.h"
 #include "LogRecord.h"
+#include "LogSources.h"
 #include "PageBuffer.h"
 #include "text/TextEncoding.h"
 
@@ -23,10 +24,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The in-memory log store. It owns the text of one log file and the records parsed from
-// it; records are views into that text (see TRecordFields), so a load costs one copy of the
-// file plus one small fixed-size record per data line. Everything handed out (record
-// pointers, field views) stays valid until the next Clear, which every load begins with.
+// One file of the store, or one entry of an archive: its records are FirstRecord up to the
+// next file's FirstRecord (or the end).
+struct TLogFile {
+    std::int32_t FirstRecord = 0;
+    std::string FileName;  // the path as listed
+    std::string EntryName; // the entry inside a zip archive, empty otherwise
+    TTextEncoding Encoding = TTextEncoding::Utf8;
+
+    // The path, and the entry inside an archive after a colon: what a file column shows.
+    std::string ColumnText() const { return EntryName.empty() ? FileName : FileName + ":" + EntryName; }
+};
+
+// The in-memory log store. It owns the text of the log files it loaded and the records
+// parsed from them; records are views into those texts (see TRecordFields), so a load costs
+// one copy of the text plus one small fixed-size record per data line. Record numbers run
+// on across files, in file order; a table of record ranges (Files) tells which file a
+// record came from. Everything handed out (record pointers, field views) stays valid until
+// the next Clear, which every load begins with.
 class TWebLog {
 public:
     TWebLog();
@@ -43,6 +58,16 @@ public:
     // clears the store and gives false.
     bool LoadFromFile(const std::string& FileName, std::stop_token Stop = {});
 
+    // Replaces the content with the records of every file of Plan, plain or compressed, one
+    // after another; true when at least one record was read. A file that cannot be read, is
+    // cut short or has a fields directive without names does not stop the others: it is
+    // kept in Failures with its cause, and its records read before stay. Each file starts
+    // with a fresh field map and has its encoding found on its own. Throws EWebLogError when
+    // memory runs out (the records read so far stay). A stop request clears the store.
+    bool LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop = {});
+    // The same for paths of files and folders, without a look at the memory first.
+    bool LoadFromFiles(const std::vector<std::string>& Paths, std::stop_token Stop = {});
+
     // Rebuilds the field map from a fields directive and adds to the declared columns;
     // false when the line yields no field names.
     bool ParseFieldsHeader(std::string_view Line);
@@ -56,7 +81,17 @@ public:
     std::int32_t Count() const { return FCount; }
     bool HasField(int Column) const { return FHasField[static_cast<std::size_t>(Column)]; }
 
+    // The encoding of the first file; EncodingOf tells that of a record's file.
     TTextEncoding Encoding() const { return FEncoding; }
+    const std::vector<TLogFile>& Files() const { return FFiles; }
+    // The index in Files of the file that holds Record (a record number of the store).
+    std::size_t FileIndexOf(std::int32_t Record) const;
+    TTextEncoding EncodingOf(std::int32_t Record) const
+    {
+        return FFiles.empty() ? FEncoding : FFiles[FileIndexOf(Record)].Encoding;
+    }
+    // The files of the last LoadFromFiles that could not be read whole, in path order.
+    const std::vector<TLoadFailure>& Failures() const { return FFailures; }
     const std::string& FileName() const { return FFileName; }
     std::uint8_t Format() const { return FFormat; }
     const std::vector<std::int32_t>& FieldMap() const { return FFieldMap; }
@@ -85,6 +120,19 @@ private:
     const TLogRecord* Records() const { return reinterpret_cast<const TLogRecord*>(FRecordPages.Data()); }
     TLogRecord* Records() { return reinterpret_cast<TLogRecord*>(FRecordPages.Data()); }
 
+    // How the reading of one file ended.
+    struct TFileEnd {
+        TParseEnd Parse;
+        TFileText::TStatus Status;
+        int Error;
+    };
+    TFileEnd LoadPlainFile(const std::string& Path, std::stop_token Stop);
+    void LoadArchive(const TLogSource& Source, std::stop_token Stop);
+    // Parses a text someone else fills as the next file of the store.
+    TParseEnd ParseFile(TFileText& Text, const std::string& Path, const std::string& Entry, std::stop_token Stop);
+    // Files in a multi-file load: what went wrong in one, kept and the load goes on.
+    void NoteFailure(const std::string& Path, const TFileEnd& End);
+
     TParseEnd ParseText(TFileText& Text, std::stop_token Stop);
     TLineResult HandleLine(char* Begin, char*& End);
     // False, with no record added, when the line holds a CR: it must be dropped first.
@@ -101,7 +149,10 @@ private:
     std::vector<std::int32_t> FFieldMap;
     int FLastMappedToken = -1; // highest token position the field map keeps
 
-    std::unique_ptr<TFileText> FText;
+    std::vector<std::unique_ptr<TFileText>> FTexts; // one per file, in file order
+    TFileText* FText = nullptr;                     // the text being parsed
+    std::vector<TLogFile> FFiles;
+    std::vector<TLoadFailure> FFailures;
     bool FHasByteOrderMark = false;
     TPageBuffer FRecordPages;
     std::int32_t FCount = 0;

@@ -45,8 +45,8 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     frmMain->show();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
-        QTimer::singleShot(0, frmMain.get(), [window = frmMain.get(), file = arguments.at(1)] {
-            window->OpenFile(file);
+        QTimer::singleShot(0, frmMain.get(), [window = frmMain.get(), files = arguments.mid(1)] {
+            window->OpenFiles(files);
         });
     }
     if (Started)

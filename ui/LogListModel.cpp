@@ -34,6 +34,14 @@ void TLogListModel::SetRowCount(int Rows)
     endResetModel();
 }
 
+void TLogListModel::SetFileCaption(const QString& Caption)
+{
+    if (Caption == FFileCaption)
+        return;
+    FFileCaption = Caption;
+    emit headerDataChanged(Qt::Horizontal, FileColumn, FileColumn);
+}
+
 int TLogListModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : FRows; }
 
 int TLogListModel::columnCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : ListColumnCount; }
@@ -54,8 +62,8 @@ QVariant TLogListModel::headerData(int Section, Qt::Orientation Orientation, int
         return {};
     switch (Role) {
     case Qt::DisplayRole: {
-        if (Section == 0)
-            return QString();
+        if (Section == FileColumn)
+            return FFileCaption;
         const std::string_view caption = FieldCaptions[static_cast<std::size_t>(Section - 1)];
         return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
     }

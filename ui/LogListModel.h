@@ -7,7 +7,8 @@
 #include <string_view>
 
 // What the list shows in a cell, supplied by the window that owns the index list and knows
-// the store. Column 0 is the empty leading column; column c shows record column c - 1.
+// the store. Column 0 is the leading column (the file, with several files open); column c
+// shows record column c - 1.
 class ILogCells {
 public:
     virtual ~ILogCells() = default;
@@ -23,6 +24,10 @@ class TLogListModel : public QAbstractTableModel {
 
 public:
     static constexpr int ListColumnCount = 15;
+    // The leading column shows the file a record came from while more than one file is
+    // open, under this caption; otherwise it is empty and kept out of sight.
+    static constexpr int FileColumn = 0;
+    void SetFileCaption(const QString& Caption);
 
     explicit TLogListModel(const ILogCells& Cells, QObject* Parent = nullptr);
 
@@ -41,4 +46,5 @@ public:
 private:
     const ILogCells& FCells;
     int FRows = 0;
+    QString FFileCaption;
 };

@@ -68,6 +68,15 @@ struct TLoadRun {
     std::exception_ptr Failure;
 };
 
+bool EveryFileIsGb18030(const TWebLog& Log)
+{
+    const auto& files = Log.Files();
+    if (files.empty())
+        return Log.Encoding() == TTextEncoding::Gb18030;
+    return std::all_of(files.begin(), files.end(),
+                       [](const TLogFile& File) { return File.Encoding == TTextEncoding::Gb18030; });
+}
+
 // Why a file could not be read, in the window's language; the system's text for the rare
 // causes.
 QString FileErrorText(int Error)
@@ -103,7 +112,7 @@ QString FileErrorText(int Error)
 // "*" and not "*.*": on Linux many logs have no dot in their names.
 QStringList TfrmMain::OpenDialogFilters()
 {
-    return {QStringLiteral("IIS 日志文件 (*.log)"), QStringLiteral("所有文件 (*)")};
+    return {QStringLiteral("IIS 日志文件 (*.log *.gz *.bz2 *.xz *.zst *.zip)"), QStringLiteral("所有文件 (*)")};
 }
 
 struct TfrmMain::TLoadResult {
@@ -159,56 +168,91 @@ void TfrmMain::btnOpenClick()
 {
     if (Busy())
         return; // one load at a time, and never under a running walk
-    std::optional<QString> chosen;
-    if (FChooseFile) {
-        chosen = FChooseFile();
+    QStringList chosen;
+    if (FChooseFiles) {
+        chosen = FChooseFiles();
+    } else if (FChooseFile) {
+        if (const std::optional<QString> file = FChooseFile())
+            chosen << *file;
     } else {
         QFileDialog dialog(this, QStringLiteral("打开日志文件"));
         dialog.setObjectName(QStringLiteral("dlgOpen"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(OpenDialogFilters());
         dialog.setOption(QFileDialog::ReadOnly, false);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles();
     }
-    if (chosen)
-        OpenFile(*chosen);
+    if (!chosen.isEmpty())
+        OpenFiles(chosen);
 }
 
-void TfrmMain::OpenFile(const QString& FileName)
+void TfrmMain::OpenFile(const QString& FileName) { OpenFiles({FileName}); }
+
+// Whether Paths asks for one file, which keeps the messages a single log always had.
+static bool IsOneFile(const QStringList& Paths) { return Paths.size() == 1 && !QFileInfo(Paths.front()).isDir(); }
+
+void TfrmMain::OpenFiles(const QStringList& Paths)
 {
-    if (Busy())
+    if (Busy() || Paths.isEmpty())
         return;
     RunCommand([&] {
-        ShowFileName(QFileInfo(FileName).fileName());
+        const std::optional<TLoadPlan> plan = PlanWithinMemory(Paths);
+        if (!plan)
+            return;
+        if (plan->Sources.empty() && plan->Failures.empty()) { // a folder without a log in it
+            ShowMessage(QStringLiteral("没有找到日志文件: %1").arg(Paths.join(QStringLiteral(", "))));
+            return;
+        }
+        FFileFilter = -1;
+        const QString onlyFile = plan->Sources.size() == 1 ? QFile::decodeName(plan->Sources.front().Path.c_str())
+                                 : IsOneFile(Paths)          ? Paths.front()
+                                                             : QString();
+        ShowFileName(onlyFile.isEmpty() ? QStringLiteral("%1 个文件").arg(plan->Sources.size())
+                                        : QFileInfo(onlyFile).fileName());
         ClearList(); // the old rows go at once: their store is about to be replaced
-        const TLoadResult result = LoadInBackground(FileName);
+        const TLoadResult result = LoadInBackground(*plan);
         if (!FClosing && !result.Stopped)
-            ShowLoadResult(FileName, result);
+            ShowLoadResult(Paths, result);
     });
     RunPending();
 }
 
-// After any load the list shows exactly the new store's passing records, none for a log
-// without data or a file that could not be read; then the user hears what went wrong.
-void TfrmMain::ShowLoadResult(const QString& FileName, const TLoadResult& Result)
+// After any load the list shows exactly the new store's passing records, none for logs
+// without data or files that could not be read; then the user hears, in one message, every
+// file that could not be read. One file asked for keeps the words a single log always had.
+void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadResult& Result)
 {
+    ShowLoadedFiles();
     ApplyFilter();
     if (Result.Failure)
         std::rethrow_exception(Result.Failure);
-    const int fileError = WebLog->FileError();
-    if (fileError == 0)
+    const std::vector<TLoadFailure>& failures = WebLog->Failures();
+    const auto reasonOf = [](const TLoadFailure& Failure) {
+        return Failure.Error != 0 ? FileErrorText(Failure.Error) : QString::fromUtf8(Failure.Cause.c_str());
+    };
+    if (failures.empty())
         return;
-    const QString reason = FileErrorText(fileError);
-    if (!Result.Loaded && WebLog->Count() == 0) {
-        // The dialog only offers files that exist; one that vanished or cannot be read
-        // since is said so rather than shown as an empty log.
-        ShowFileName(QString());
-        ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2").arg(FileName, reason));
+    if (IsOneFile(Paths) && failures.size() == 1) {
+        const TLoadFailure& failure = failures.front();
+        if (failure.BadHeader) {
+            ShowMessage(QString::fromUtf8(failure.Cause.c_str()));
+        } else if (WebLog->Count() == 0) {
+            // The dialog only offers files that exist; one that vanished or cannot be read
+            // since is said so rather than shown as an empty log.
+            ShowFileName(QString());
+            ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2").arg(Paths.front(), reasonOf(failure)));
+        } else { // the records before a failed read are shown, and said to be partial
+            ShowMessage(QStringLiteral("读取日志文件时出错，只载入了部分记录: %1\n%2").arg(Paths.front(), reasonOf(failure)));
+        }
         return;
     }
-    // The records before a failed read are shown, and said to be partial.
-    ShowMessage(QStringLiteral("读取日志文件时出错，只载入了部分记录: %1\n%2").arg(FileName, reason));
+    QString text = QStringLiteral("以下 %1 个文件未能完整读取：").arg(failures.size());
+    for (const TLoadFailure& failure : failures)
+        text += QStringLiteral("\n%1: %2").arg(QFile::decodeName(failure.FileName.c_str()), reasonOf(failure));
+    if (WebLog->Count() > 0)
+        text += QStringLiteral("\n\n其余文件的记录已载入。");
+    ShowMessage(text);
 }
 
 void TfrmMain::ClearList()
@@ -220,7 +264,7 @@ void TfrmMain::ClearList()
 // The load runs on a worker thread while this thread keeps the event loop going: the
 // loading animation moves and the window repaints (rows draw empty meanwhile). Only the
 // worker touches the store until it is done.
-TfrmMain::TLoadResult TfrmMain::LoadInBackground(const QString& FileName)
+TfrmMain::TLoadResult TfrmMain::LoadInBackground(const TLoadPlan& Plan)
 {
     FStatsPanel->Cancel();
     const TBusyScope busy(*this, TBusy::Loading);
@@ -229,9 +273,9 @@ TfrmMain::TLoadResult TfrmMain::LoadInBackground(const QString& FileName)
     std::future<void> ended = run->Ended.get_future();
     QEventLoop waiting;
     run->Waiting = &waiting;
-    auto load = [run, path = QFile::encodeName(FileName).toStdString(), stop = FLoadStop.get_token()] {
+    auto load = [run, Plan, stop = FLoadStop.get_token()] { // a copy: a stalled load may outlive this call
         try {
-            run->Loaded = WebLog->LoadFromFile(path, stop);
+            run->Loaded = WebLog->LoadFromFiles(Plan, stop);
         } catch (...) {
             run->Failure = std::current_exception();
         }
@@ -276,13 +320,18 @@ void TfrmMain::mCloseClick()
         return;
     }
     ClearList();
+    FFileFilter = -1;
     ShowFileName(QString());
     FStatsPanel->Refresh();
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
 }
 
-void TfrmMain::btnSearchClick() { RunCommand([this] { ApplyFilter(); }); }
+void TfrmMain::btnSearchClick()
+{
+    FFileFilter = -1; // a search looks through every file again
+    RunCommand([this] { ApplyFilter(); });
+}
 
 void TfrmMain::edtKeywordKeyPress(QChar Key)
 {
@@ -330,16 +379,20 @@ void TfrmMain::ApplyFilter()
     settings.HideImage = chkHideImage->isChecked();
     settings.OnlySpider = chkOnlySpider->isChecked();
     settings.HideSpider = chkHideSpider->isChecked();
-    TEncodedText keyword = SearchBytes();
-    if (keyword.Error != TEncodeError::eeNone) {
-        // No record can hold a character the log's encoding has no bytes for: say so rather
+    settings.SearchText = edtKeyword->text().toStdString(); // the engine encodes it for each file
+    settings.ExactText = ExactSearchBytes();
+    settings.OnlyFile = FFileFilter;
+    if (!settings.ExactText && EveryFileIsGb18030(*WebLog)) {
+        // No record can hold a character the logs' encoding has no bytes for: say so rather
         // than search for whatever a lossy conversion would make of it.
-        SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
-        throw std::runtime_error(keyword.Error == TEncodeError::eeNoConverter
-                                     ? "这个系统没有 GB18030 转换器，无法在这个日志中搜索。"
-                                     : "搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
+        const TEncodeError error = Utf8ToGb18030(settings.SearchText).Error;
+        if (error != TEncodeError::eeNone) {
+            SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
+            throw std::runtime_error(error == TEncodeError::eeNoConverter
+                                         ? "这个系统没有 GB18030 转换器，无法在这个日志中搜索。"
+                                         : "搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
+        }
     }
-    settings.SearchText = std::move(keyword.Bytes);
     {
         const TBusyScope busy(*this, TBusy::Filtering); // commands that arrive wait for the walk
         QCoreApplication::processEvents();
@@ -365,12 +418,12 @@ void TfrmMain::ShowDeclaredColumns()
         lstLog->setColumnHidden(column + 1, !WebLog->HasField(column));
 }
 
-TEncodedText TfrmMain::SearchBytes() const
+// The exact bytes of a value a filter-by item put into the box, while the box still shows it.
+std::optional<std::pair<TTextEncoding, std::string>> TfrmMain::ExactSearchBytes() const
 {
-    const QString typed = edtKeyword->text();
-    if (FKeywordBytes && FKeywordBytes->Text == typed && FKeywordBytes->Encoding == WebLog->Encoding())
-        return {FKeywordBytes->Bytes, TEncodeError::eeNone};
-    return EncodeLogText(typed, WebLog->Encoding());
+    if (FKeywordBytes && FKeywordBytes->Text == edtKeyword->text())
+        return std::make_pair(FKeywordBytes->Encoding, FKeywordBytes->Bytes);
+    return std::nullopt;
 }
 
 std::int32_t TfrmMain::CurrentRecordIndex() const
@@ -425,18 +478,20 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* Event)
 
 void TfrmMain::dropEvent(QDropEvent* Event)
 {
-    const QList<QUrl> urls = Event->mimeData()->urls();
-    if (urls.size() != 1)
-        return RefuseDrop(QStringLiteral("一次只能打开一个文件"));
-    if (!urls.first().isLocalFile())
-        return RefuseDrop(QStringLiteral("只能打开本机上的文件"));
+    QStringList paths;
+    for (const QUrl& url : Event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            return RefuseDrop(QStringLiteral("只能打开本机上的文件"));
+        paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
+        return;
     if (Busy())
         return RefuseDrop(FBusy == TBusy::Loading ? QStringLiteral("正在载入日志，请稍后再拖入文件")
                                                   : QStringLiteral("正在筛选记录，请稍后再拖入文件"));
     Event->acceptProposedAction();
-    const QString file = urls.first().toLocalFile();
     // Not inside the drop: the dragging source waits for the drop to return.
-    QTimer::singleShot(0, this, [this, file] { OpenFile(file); });
+    QTimer::singleShot(0, this, [this, paths] { OpenFiles(paths); });
 }
 
 void TfrmMain::RefuseDrop(const QString& Why)

@@ -63,6 +63,7 @@ void TfrmMain::ExportShownRows(const QString& FileName)
             if (WebLog->HasField(column))
                 layout.Columns.push_back(column);
         layout.Encoding = WebLog->Encoding();
+        layout.FileColumn = WebLog->Files().size() > 1; // as the list shows it
 
         QProgressDialog progress(QStringLiteral("正在导出 %1 条记录…").arg(FIndexList->Count()),
                                  QStringLiteral("取消"), 0, 100, this);

@@ -11,7 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
-QString TfrmMain::FieldText(std::string_view Bytes) const { return DecodeLogText(Bytes, WebLog->Encoding()); }
+// The fields of the current record, in its file's encoding.
+QString TfrmMain::FieldText(std::string_view Bytes) const { return DecodeLogText(Bytes, RecordEncoding(FCurrentRecord)); }
 
 namespace {
 
@@ -41,6 +42,11 @@ void TfrmMain::mnuPopPopup()
         if (shown)
             item.Item->setText(QString::fromUtf8(item.Prefix) + LiteralCaption(FieldText(FCurrentRecord->Fields[item.Column])));
     }
+    // With more than one file open: the records of the current record's file.
+    const bool severalFiles = current && WebLog->Files().size() > 1;
+    mFilter_File->setVisible(severalFiles);
+    if (severalFiles)
+        mFilter_File->setText(QStringLiteral("筛选: 文件 = ") + LiteralCaption(FileNameOfRecord(FCurrentRecord)));
 }
 
 void TfrmMain::mCopyClick()
@@ -63,7 +69,8 @@ void TfrmMain::mCopyClick()
 void TfrmMain::FilterOnColumn(int Column)
 {
     const std::string_view bytes = FCurrentRecord != nullptr ? FCurrentRecord->Fields[Column] : std::string_view();
-    FKeywordBytes = TKeywordBytes{std::string(bytes), FieldText(bytes), WebLog->Encoding()};
+    FFileFilter = -1;
+    FKeywordBytes = TKeywordBytes{std::string(bytes), FieldText(bytes), RecordEncoding(FCurrentRecord)};
     edtKeyword->setText(FKeywordBytes->Text);
     RunCommand([this] { ApplyFilter(); });
 }

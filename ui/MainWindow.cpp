@@ -196,6 +196,8 @@ void TfrmMain::CreateMenus()
     QAction* open = Named(mFile->addAction(QStringLiteral("打开 (&O)")), "mOpen");
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, this, &TfrmMain::btnOpenClick);
+    QAction* openFolder = Named(mFile->addAction(QStringLiteral("打开文件夹…")), "mOpenFolder");
+    connect(openFolder, &QAction::triggered, this, &TfrmMain::mOpenFolderClick);
     QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
     closeLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
@@ -228,6 +230,8 @@ void TfrmMain::CreateMenus()
     connect(mFilter_IP, &QAction::triggered, this, &TfrmMain::mFilter_IPClick);
     connect(mFilter_UserAgent, &QAction::triggered, this, &TfrmMain::mFilter_UserAgentClick);
     connect(mFilter_status, &QAction::triggered, this, &TfrmMain::mFilter_statusClick);
+    mFilter_File = Named(mnuPop->addAction(QStringLiteral("筛选: 文件 = ")), "mFilter_File");
+    connect(mFilter_File, &QAction::triggered, this, &TfrmMain::mFilter_FileClick);
 }
 
 // Keys of a desktop viewer beside the menu's: Ctrl+F to the search box, F5 searches again,
@@ -441,10 +445,12 @@ std::string_view TfrmMain::CellBytes(int Row, int Column) const
 
 QString TfrmMain::lstLogVMGetItemInfo(int Item, int Column) const
 {
+    if (Column == TLogListModel::FileColumn)
+        return FileColumnText(Item);
     const std::string_view bytes = CellBytes(Item, Column);
     if (bytes.empty())
         return QString();
-    return DecodeLogText(bytes, WebLog->Encoding());
+    return DecodeLogText(bytes, RecordEncoding(RecordOfRow(Item)));
 }
 
 void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const QRect& Rect,
@@ -458,10 +464,13 @@ void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const 
         const TLogRecord* record = RecordOfRow(Item);
         if (record != nullptr) {
             const std::string_view bytes = record->Fields[SubItem];
-            text = DecodeLogText(bytes, WebLog->Encoding());
+            text = DecodeLogText(bytes, RecordEncoding(record));
             if (SubItem == colStatus && bytes != "200")
                 colour = QColor(255, 0, 0);
         }
+    } else if (SubItem == TLogListModel::FileColumn - 1) {
+        text = FileColumnText(Item);
+        place.adjust(4, 0, -4, 0);
     }
     if (SubItem >= 0)
         place.adjust(4, 0, -4, 0);

@@ -6,6 +6,7 @@
 #include "filtering/MyList.h"
 #include "filtering/RecordSort.h"
 #include "logstore/LogRecord.h"
+#include "logstore/LogSources.h"
 #include "text/Gb18030Converter.h"
 
 #include <QMainWindow>
@@ -83,6 +84,19 @@ public:
     void lstLogColumnClick();
     void mOriginalOrderClick();
     void mExportClick();
+    // Several files and folders (MainFiles.cpp): the open command for a list of paths, with
+    // the memory check before the load and one message about every unreadable file after.
+    void OpenFiles(const QStringList& Paths);
+    void mOpenFolderClick();
+    void mFilter_FileClick();
+    enum class TMemoryAnswer { LoadAll, LoadNewest, Cancel };
+    // Stand in for the dialogs of several files, of a folder and of the memory question.
+    void SetFilesChooser(std::function<QStringList()> Chooser) { FChooseFiles = std::move(Chooser); }
+    void SetFolderChooser(std::function<std::optional<QString>()> Chooser) { FChooseFolder = std::move(Chooser); }
+    void SetMemoryQuestion(std::function<TMemoryAnswer(const TLoadPlan&)> Question)
+    {
+        FAskMemory = std::move(Question);
+    }
 
     // The row context menu.
     void mnuPopPopup();
@@ -153,8 +167,15 @@ private:
     void RunCommand(const std::function<void()>& Command);
     void ShowMessage(const QString& Text);
     struct TLoadResult;
-    TLoadResult LoadInBackground(const QString& FileName);
-    void ShowLoadResult(const QString& FileName, const TLoadResult& Result);
+    TLoadResult LoadInBackground(const TLoadPlan& Plan);
+    std::optional<TLoadPlan> PlanWithinMemory(const QStringList& Paths);
+    TMemoryAnswer AskAboutMemory(const TLoadPlan& Plan);
+    void ShowLoadResult(const QStringList& Paths, const TLoadResult& Result);
+    void ShowLoadedFiles();
+    // Empty while one file is open: the leading column then shows nothing.
+    QString FileColumnText(int Row) const;
+    QString FileNameOfRecord(const TLogRecord* Record) const;
+    TTextEncoding RecordEncoding(const TLogRecord* Record) const;
     void ClearList();
     void RunPending();
     void FilterOnColumn(int Column);
@@ -167,7 +188,7 @@ private:
     QString FieldText(std::string_view Bytes) const;
     // The bytes the search runs on: those of a filter-by value while the box still shows
     // it, else the box's text in the log's encoding.
-    TEncodedText SearchBytes() const;
+    std::optional<std::pair<TTextEncoding, std::string>> ExactSearchBytes() const;
     std::int32_t CurrentRecordIndex() const;
     void SelectRecord(std::int32_t Record, int Column);
     void ShowDeclaredColumns();
@@ -189,6 +210,10 @@ private:
     std::function<void()> FQuitLoadWait;
     TFilterEngine FEngine;
     std::function<std::optional<QString>()> FChooseFile;
+    std::function<QStringList()> FChooseFiles;
+    std::function<std::optional<QString>()> FChooseFolder;
+    std::function<TMemoryAnswer(const TLoadPlan&)> FAskMemory;
+    std::int32_t FFileFilter = -1; // the file "筛选: 文件" narrowed the list to, or -1
     TThreadStarter FStartThread;
     std::function<void()> FAbandonLoad;
     // A value put into the search box by a filter-by item: its exact bytes, the text they
@@ -244,4 +269,5 @@ private:
     QMenu* mnuHeader = nullptr;
     QAction* mOriginalOrder = nullptr;
     QAction* mExport = nullptr;
+    QAction* mFilter_File = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <stdexcept>
 
@@ -290,6 +291,71 @@ TEST_F(FilterEngineTest, CrawlerFlagsFollowTheLoadedLog)
     ASSERT_TRUE(LoadBytes(log, "#Fields: cs(User-Agent)\nOpera\nmsnbot\n"));
     engine.Run(log, {false, true, false, ""}, indices);
     EXPECT_EQ(ItemsOf(indices), (std::vector<std::int32_t>{1}));
+}
+
+} // namespace
+
+namespace {
+
+// A UTF-8 and a GB18030 log of one week, loaded as one store.
+class MixedEncodingsTest : public FilterEngineTest {
+protected:
+    void SetUp() override
+    {
+        FilterEngineTest::SetUp();
+        const std::string gb = FFolder.Put("u_ex160101.log", "#Fields: cs-uri-stem cs(Referer)\n"
+                                                             "/\xD6\xD0.html -\n" // 中 in GB18030
+                                                             "/\xF6\xD0.html -\n" // another character
+                                                             "/a.html -\n");
+        const std::string utf8 = FFolder.Put("u_ex160102.log", "#Fields: cs-uri-stem cs(Referer)\n"
+                                                               "/b.html http://b.cn/\xE4\xB8\xAD\n" // 中 in UTF-8
+                                                               "/c.html -\n");
+        ASSERT_TRUE(FLog.LoadFromFiles(std::vector<std::string>{utf8, gb}));
+        ASSERT_EQ(FLog.EncodingOf(0), TTextEncoding::Gb18030);
+        ASSERT_EQ(FLog.EncodingOf(4), TTextEncoding::Utf8);
+    }
+
+    struct TFolder {
+        TTempFile Temp{""};
+        std::string Put(const std::string& Name, std::string_view Bytes) const
+        {
+            const std::string path = (Temp.Folder() / Name).string();
+            std::ofstream(path, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+            return path;
+        }
+    } FFolder;
+    TWebLog FLog;
+};
+
+TEST_F(MixedEncodingsTest, AChineseKeywordIsFoundInEveryFileInItsOwnEncoding)
+{
+    TFilterSettings settings;
+    settings.SearchText = "\xE4\xB8\xAD"; // 中, as typed
+    EXPECT_EQ(Shown(FLog, settings), (std::vector<std::int32_t>{0, 3}));
+    settings.SearchText = ".HTML";
+    EXPECT_EQ(Shown(FLog, settings), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(MixedEncodingsTest, AFileFilterShowsTheRecordsOfThatFileOnly)
+{
+    struct TCase {
+        std::int32_t File;
+        const char* Keyword;
+        std::vector<std::int32_t> Shown;
+    };
+    const TCase cases[] = {
+        {0, "", {0, 1, 2}},
+        {1, "", {3, 4}},
+        {1, "\xE4\xB8\xAD", {3}},
+        {0, "/a", {2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TFilterSettings settings;
+        settings.OnlyFile = c.File;
+        settings.SearchText = c.Keyword;
+        EXPECT_EQ(Shown(FLog, settings), c.Shown);
+    }
 }
 
 } // namespace

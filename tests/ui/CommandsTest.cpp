@@ -204,19 +204,18 @@ private slots:
         QCOMPARE(Rows().index(0, 4).data().toString(), QStringLiteral("/index.html"));
     }
 
-    // A file that cannot be read is said so, with the cause in Chinese.
+    // A file that cannot be read is said so, with the cause in Chinese; a folder opens the
+    // logs in it, and one without any is said so.
     void AnUnreadableFileIsSaidSo()
     {
         const QString vanished = FileWith(Records);
         QFile::remove(vanished);
-        const QString folder = QFileInfo(FileWith(Records)).absolutePath();
-        const std::pair<QString, QString> cases[] = {{vanished, QStringLiteral("文件不存在")},
-                                                     {folder, QStringLiteral("这是一个文件夹")}};
-        for (const auto& [path, cause] : cases) {
-            const QString message = MessageOf([&] { Open(path); });
-            QCOMPARE(message, QStringLiteral("无法读取日志文件: %1\n%2").arg(path, cause));
-            QCOMPARE(Rows().rowCount(), 0);
-        }
+        QString message = MessageOf([&] { Open(vanished); });
+        QCOMPARE(message, QStringLiteral("无法读取日志文件: %1\n%2").arg(vanished, QStringLiteral("文件不存在")));
+        QCOMPARE(Rows().rowCount(), 0);
+        const QString emptyFolder = QFileInfo(vanished).absolutePath();
+        message = MessageOf([&] { Open(emptyFolder); });
+        QCOMPARE(message, QStringLiteral("没有找到日志文件: %1").arg(emptyFolder));
     }
 
     void CloseThenACheckBoxBringsTheRecordsBack()
@@ -538,13 +537,13 @@ private slots:
     {
         Open(FileWith(Records));
         auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(FileWith(Records, "a.log")), QUrl::fromLocalFile(FileWith(Records, "b.log"))});
+        data->setUrls({QUrl::fromLocalFile(FileWith(Records, "a.log")), QUrl(QStringLiteral("https://example.com/b.log"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(&Window(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(&Window(), &drop);
-        QCOMPARE(Child<QStatusBar>(Window(), "StatusBar1")->currentMessage(), QStringLiteral("一次只能打开一个文件"));
+        QCOMPARE(Child<QStatusBar>(Window(), "StatusBar1")->currentMessage(), QStringLiteral("只能打开本机上的文件"));
         QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: test.log"));
         delete data;
     }
