@@ -45,6 +45,9 @@ TValue& Count(TTextTable<TValue>& Table, std::string_view Key, const TTextHash& 
 template <typename TValue, typename TAdd>
 void MergeTable(TTextTable<TValue>& Into, const TTextTable<TValue>& From, TAdd&& Add)
 {
+    // Room for both first: walking From in slot order into a smaller table would pile
+    // its keys into ever longer runs of linear probing.
+    Into.Reserve(Into.Count() + From.Count());
     From.ForEach([&](const typename TTextTable<TValue>::TSlot& Entry) {
         bool fresh = false;
         TValue& counts = Into.FindOrAdd(Entry.Key(), Entry.Hash, fresh);

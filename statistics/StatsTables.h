@@ -67,6 +67,16 @@ public:
         }
     }
 
+    // Makes room for Count keys without growing on the way.
+    void Reserve(std::size_t Count)
+    {
+        std::size_t size = FSlots.size();
+        while (Count * 4 > size * 3)
+            size *= 2;
+        if (size != FSlots.size())
+            Rehash(size);
+    }
+
     std::size_t Count() const { return FCount; }
     template <typename TVisit>
     void ForEach(TVisit&& Visit) const
@@ -77,9 +87,11 @@ public:
     }
 
 private:
-    void Grow()
+    void Grow() { Rehash(FSlots.size() * 2); }
+
+    void Rehash(std::size_t Size)
     {
-        std::vector<TSlot> old(FSlots.size() * 2);
+        std::vector<TSlot> old(Size);
         old.swap(FSlots);
         for (const TSlot& entry : old) {
             if (entry.Hash.Low == 0)
@@ -119,17 +131,30 @@ public:
 
     void AddAll(const THashSet& Other)
     {
+        Reserve(FCount + Other.FCount);
         for (const std::uint64_t hash : Other.FSlots)
             if (hash != 0)
                 Add(hash);
     }
 
+    // Makes room for Count hashes without growing on the way.
+    void Reserve(std::size_t Count)
+    {
+        std::size_t size = FSlots.size();
+        while (Count * 2 >= size)
+            size *= 2;
+        if (size != FSlots.size())
+            Rehash(size);
+    }
+
     std::size_t Count() const { return FCount; }
 
 private:
-    void Grow()
+    void Grow() { Rehash(FSlots.size() * 2); }
+
+    void Rehash(std::size_t Size)
     {
-        std::vector<std::uint64_t> old(FSlots.size() * 2);
+        std::vector<std::uint64_t> old(Size);
         old.swap(FSlots);
         for (const std::uint64_t hash : old) {
             if (hash == 0)
