@@ -32,29 +32,27 @@ TStatusClass ClassOf(int Code)
 
 // The counts of one value, taking its first row when it is new.
 template <typename TValue>
-TValue& Count(TTextTable<TValue>& Table, std::string_view Key, const TTextHash& Hash, std::int32_t Row)
+TValue& Count(TTextTable<TValue>& Table, const TTextHash& Hash, std::int32_t Row)
 {
     bool fresh = false;
-    TValue& counts = Table.FindOrAdd(Key, Hash, fresh);
+    TValue& counts = Table.FindOrAdd(Hash, fresh);
     if (fresh)
         counts.First = Row;
     ++counts.Hits;
     return counts;
 }
 
+// Adds From's values into Into's, then gives From's memory back before the next table
+// grows: the peak is that of the largest table.
 template <typename TValue, typename TAdd>
-void MergeTable(TTextTable<TValue>& Into, const TTextTable<TValue>& From, TAdd&& Add)
+void MergeTable(TTextTable<TValue>& Into, TTextTable<TValue>& From, TAdd&& Add)
 {
-    // Room for both first: walking From in slot order into a smaller table would pile
-    // its keys into ever longer runs of linear probing.
-    Into.Reserve(Into.Count() + From.Count());
-    From.ForEach([&](const typename TTextTable<TValue>::TSlot& Entry) {
-        bool fresh = false;
-        TValue& counts = Into.FindOrAdd(Entry.Key(), Entry.Hash, fresh);
-        counts.Hits += Entry.Value.Hits;
-        counts.First = std::min(counts.First, Entry.Value.First);
-        Add(counts, Entry.Value);
+    Into.AddAll(From, [&](TValue& Counts, const TValue& Other) {
+        Counts.Hits += Other.Hits;
+        Counts.First = std::min(Counts.First, Other.First);
+        Add(Counts, Other);
     });
+    From.Release();
 }
 
 } // namespace
@@ -182,7 +180,7 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
     }
 
     if (!Item.Uri.empty()) {
-        TUriCounts& counts = Count(Uris, Item.Uri, Item.UriHash, Row);
+        TUriCounts& counts = Count(Uris, Item.UriHash, Row);
         counts.BytesSent += bytes;
         if (Item.TimeTaken) {
             counts.TimeTakenSum += *Item.TimeTaken;
@@ -195,7 +193,7 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
     }
     if (!Item.Agent.empty()) {
         bool fresh = false;
-        TClientCounts& counts = UserAgents.FindOrAdd(Item.Agent, Item.AgentHash, fresh);
+        TClientCounts& counts = UserAgents.FindOrAdd(Item.AgentHash, fresh);
         if (fresh) {
             counts.First = Row;
             counts.Crawler = IsSpider(Item.Agent); // the test the crawler filters apply
@@ -205,15 +203,15 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
         CrawlerHits += counts.Crawler;
     }
     if (!Item.Address.empty()) {
-        Count(ClientIPs, Item.Address, Item.AddressHash, Row).BytesSent += bytes;
+        Count(ClientIPs, Item.AddressHash, Row).BytesSent += bytes;
         if (Item.VisitorHash != 0)
             Visitors.Add(Item.VisitorHash);
     }
     if (!Item.Referer.empty())
-        Count(Referers, Item.Referer, Item.RefererHash, Row);
+        Count(Referers, Item.RefererHash, Row);
 }
 
-void TStatsAccumulator::Merge(const TStatsAccumulator& Other)
+void TStatsAccumulator::Merge(TStatsAccumulator& Other)
 {
     Rows += Other.Rows;
     MinSecond = std::min(MinSecond, Other.MinSecond);

@@ -50,8 +50,9 @@ public:
 
     // Counts rows [Begin, End) of Shown; false when Stop was requested on the way.
     bool AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End, const std::stop_token& Stop);
-    // Adds what Other counted; Other must have counted later rows of the same list.
-    void Merge(const TStatsAccumulator& Other);
+    // Adds what Other counted; Other must have counted later rows of the same list. Other's
+    // tables are emptied on the way, to keep the peak memory low.
+    void Merge(TStatsAccumulator& Other);
 
     std::int64_t Rows = 0;
     std::int64_t MinSecond = std::numeric_limits<std::int64_t>::max();
