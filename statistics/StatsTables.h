@@ -4,9 +4,11 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "SlotArray.h"
+
 #include <cstdint>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 // The tables the statistics count distinct values in: open addressing with linear probing,
 // grown by doubling when three quarters full (the hash set: half). A key is known by its
@@ -52,6 +54,7 @@ public:
                 }
                 ++FCount;
                 entry.Hash = Hash;
+                entry.Value = TValue{};
                 Fresh = true;
                 return entry.Value;
             }
@@ -92,7 +95,7 @@ public:
     // Gives the memory back, keeping an empty table.
     void Release()
     {
-        std::vector<TSlot>(256).swap(FSlots);
+        FSlots = TSlotArray<TSlot>(256);
         FCount = 0;
     }
 
@@ -110,8 +113,8 @@ private:
 
     void Rehash(std::size_t Size)
     {
-        std::vector<TSlot> old(Size);
-        old.swap(FSlots);
+        TSlotArray<TSlot> old(Size);
+        std::swap(old, FSlots);
         for (const TSlot& entry : old) {
             if (entry.Hash.Low == 0)
                 continue;
@@ -122,7 +125,7 @@ private:
         }
     }
 
-    std::vector<TSlot> FSlots = std::vector<TSlot>(256);
+    TSlotArray<TSlot> FSlots{256};
     std::size_t FCount = 0;
 };
 
@@ -167,8 +170,8 @@ private:
 
     void Rehash(std::size_t Size)
     {
-        std::vector<std::uint64_t> old(Size);
-        old.swap(FSlots);
+        TSlotArray<std::uint64_t> old(Size);
+        std::swap(old, FSlots);
         for (const std::uint64_t hash : old) {
             if (hash == 0)
                 continue;
@@ -179,6 +182,6 @@ private:
         }
     }
 
-    std::vector<std::uint64_t> FSlots = std::vector<std::uint64_t>(1024);
+    TSlotArray<std::uint64_t> FSlots{1024};
     std::size_t FCount = 0;
 };
