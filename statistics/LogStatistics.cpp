@@ -203,16 +203,9 @@ TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log, const TInte
         stats.Top[tlReferers] =
             Entries(TopSlots(Counts.Referers, any, moreHits), Log, Shown, colReferer,
                     [](TTopEntry&, const TRefererCounts&) {});
-    if (declares(StatsKey::TopLists[tlNotFoundUris], {colUriStem, colStatus})) {
-        const auto notFound = [](const TUriCounts& C) { return C.NotFoundHits > 0; };
-        const auto moreNotFound = [](const TUriCounts& A, const TUriCounts& B) {
-            return A.NotFoundHits != B.NotFoundHits ? A.NotFoundHits > B.NotFoundHits
-                                                    : A.FirstNotFound < B.FirstNotFound;
-        };
-        stats.Top[tlNotFoundUris] =
-            Entries(TopSlots(Counts.Uris, notFound, moreNotFound), Log, Shown, colUriStem,
-                    [](TTopEntry& Entry, const TUriCounts& C) { Entry.Hits = C.NotFoundHits; });
-    }
+    if (declares(StatsKey::TopLists[tlNotFoundUris], {colUriStem, colStatus}))
+        stats.Top[tlNotFoundUris] = Entries(TopSlots(Counts.NotFoundUris, any, moreHits), Log, Shown, colUriStem,
+                                            [](TTopEntry&, const TNotFoundCounts&) {});
     if (declares(StatsKey::TopLists[tlSlowestUris], {colUriStem, colTimeTaken})) {
         const auto often = [](const TUriCounts& C) { return C.TimeTakenCount >= SlowestUriMinHits; };
         const auto slower = [](const TUriCounts& A, const TUriCounts& B) {

@@ -186,10 +186,8 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
             counts.TimeTakenSum += *Item.TimeTaken;
             ++counts.TimeTakenCount;
         }
-        if (Item.Code == 404) {
-            ++counts.NotFoundHits;
-            counts.FirstNotFound = std::min(counts.FirstNotFound, Row);
-        }
+        if (Item.Code == 404)
+            Count(NotFoundUris, Item.UriHash, Row);
     }
     if (!Item.Agent.empty()) {
         bool fresh = false;
@@ -236,8 +234,6 @@ void TStatsAccumulator::Merge(TStatsAccumulator& Other)
         Into.BytesSent += From.BytesSent;
         Into.TimeTakenSum += From.TimeTakenSum;
         Into.TimeTakenCount += From.TimeTakenCount;
-        Into.NotFoundHits += From.NotFoundHits;
-        Into.FirstNotFound = std::min(Into.FirstNotFound, From.FirstNotFound);
     });
     const auto addClient = [](TClientCounts& Into, const TClientCounts& From) {
         Into.BytesSent += From.BytesSent;
@@ -246,5 +242,6 @@ void TStatsAccumulator::Merge(TStatsAccumulator& Other)
     MergeTable(ClientIPs, Other.ClientIPs, addClient);
     MergeTable(UserAgents, Other.UserAgents, addClient);
     MergeTable(Referers, Other.Referers, [](TRefererCounts&, const TRefererCounts&) {});
+    MergeTable(NotFoundUris, Other.NotFoundUris, [](TNotFoundCounts&, const TNotFoundCounts&) {});
     Visitors.AddAll(Other.Visitors);
 }

@@ -19,8 +19,6 @@ constexpr std::int32_t NeverShown = std::numeric_limits<std::int32_t>::max();
 struct TUriCounts {
     std::int32_t Hits = 0;
     std::int32_t First = NeverShown;
-    std::int32_t NotFoundHits = 0;
-    std::int32_t FirstNotFound = NeverShown; // the first row where it answered 404
     std::int32_t TimeTakenCount = 0;
     std::uint64_t BytesSent = 0;
     std::uint64_t TimeTakenSum = 0;
@@ -36,6 +34,13 @@ struct TClientCounts { // client addresses and user agents
 struct TRefererCounts {
     std::int32_t Hits = 0;
     std::int32_t First = NeverShown;
+};
+
+// The 404s of a URI, in a table of their own: few URIs have any, and every byte of the
+// URI table's slots is paid a million times.
+struct TNotFoundCounts {
+    std::int32_t Hits = 0;
+    std::int32_t First = NeverShown; // the first row where it answered 404
 };
 
 // The running counts of a run of shown rows. Two halves of the list are counted apart and
@@ -69,6 +74,7 @@ public:
     TTextTable<TClientCounts> ClientIPs;
     TTextTable<TClientCounts> UserAgents;
     TTextTable<TRefererCounts> Referers;
+    TTextTable<TNotFoundCounts> NotFoundUris;
     THashSet Visitors;
 
 private:
