@@ -88,15 +88,23 @@ bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, s
     constexpr std::int32_t stopCheckEvery = 1 << 12; // a multiple of batch
     const std::int32_t* indices = Shown.Data();
     TPending pending[batch];
+    // The end of the rows [From, To) worth fetching by hand: none when they are consecutive.
+    const auto scattered = [&](std::int32_t From, std::int32_t To) {
+        return To > From && indices[To - 1] - indices[From] == To - 1 - From ? From : To;
+    };
     for (std::int32_t row = Begin; row < End; row += batch) {
         if ((row - Begin) % stopCheckEvery == 0 && Stop.stop_requested())
             return false;
         const std::int32_t size = std::min(batch, End - row);
-        for (std::int32_t i = row + batch; i < std::min(row + 2 * batch, End); ++i)
+        // Consecutive records lie in one stretch of text that the hardware prefetcher
+        // streams: only scattered ones are fetched by hand, which leaves the fill buffers to
+        // the table slots.
+        const std::int32_t aheadEnd = scattered(row + batch, std::min(row + 2 * batch, End));
+        for (std::int32_t i = row + batch; i < aheadEnd; ++i)
             __builtin_prefetch(FLog.GetRecord(indices[i]));
         for (std::int32_t i = 0; i < size; ++i)
             Prepare(*FLog.GetRecord(indices[row + i]), pending[i]);
-        for (std::int32_t i = row + batch; i < std::min(row + 2 * batch, End); ++i) {
+        for (std::int32_t i = row + batch; i < aheadEnd; ++i) {
             const TRecordFields& ahead = FLog.GetRecord(indices[i])->Fields;
             const std::string_view agent = ahead[colUserAgent];
             __builtin_prefetch(ahead[colDate].data());
