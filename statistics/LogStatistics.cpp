@@ -105,24 +105,26 @@ bool MoreHits(const TValue& A, const TValue& B)
     return A.Hits != B.Hits ? A.Hits > B.Hits : A.First < B.First;
 }
 
-// The entries of Slots with their value, hits and share; Fill adds what the list shows.
+// The entries of Slots with their value, hits and share; Fill adds what the list shows. A
+// value is named by its Column in the record of the first row it was counted in.
 template <typename TSlot, typename TFill>
-std::vector<TTopEntry> Entries(const std::vector<const TSlot*>& Slots, std::int64_t Shown, TFill&& Fill)
+std::vector<TTopEntry> Entries(const std::vector<const TSlot*>& Slots, const TWebLog& Log,
+                               const TIntegerList& Shown, int Column, TFill&& Fill)
 {
     std::vector<TTopEntry> entries;
     for (const TSlot* slot : Slots) {
         TTopEntry entry;
-        entry.Value = std::string(slot->Key());
+        entry.Value = std::string(Log.GetRecord(Shown[slot->Value.First])->Fields[Column]);
         entry.Hits = slot->Value.Hits;
         Fill(entry, slot->Value);
-        entry.Share = ShareOf(entry.Hits, Shown);
+        entry.Share = ShareOf(entry.Hits, Shown.Count());
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
 // Every figure that needs an undeclared column is named in LeftOut; the others are filled.
-TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log)
+TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log, const TIntegerList& Shown)
 {
     TLogStatistics stats;
     stats.Shown = Counts.Rows;
@@ -190,25 +192,20 @@ TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log)
         Entry.Crawler = Of.Crawler;
     };
     if (declares(StatsKey::TopLists[tlUris], {colUriStem}))
-        stats.Top[tlUris] = Entries(TopSlots(Counts.Uris, any, moreHits), shown, uriFigures);
+        stats.Top[tlUris] = Entries(TopSlots(Counts.Uris, any, moreHits), Log, Shown, colUriStem, uriFigures);
     if (declares(StatsKey::TopLists[tlClientIPs], {colClientIP}))
-        stats.Top[tlClientIPs] = Entries(TopSlots(Counts.ClientIPs, any, moreHits), shown, clientFigures);
+        stats.Top[tlClientIPs] =
+            Entries(TopSlots(Counts.ClientIPs, any, moreHits), Log, Shown, colClientIP, clientFigures);
     if (declares(StatsKey::TopLists[tlUserAgents], {colUserAgent}))
-        stats.Top[tlUserAgents] = Entries(TopSlots(Counts.UserAgents, any, moreHits), shown, clientFigures);
+        stats.Top[tlUserAgents] =
+            Entries(TopSlots(Counts.UserAgents, any, moreHits), Log, Shown, colUserAgent, clientFigures);
     if (declares(StatsKey::TopLists[tlReferers], {colReferer}))
         stats.Top[tlReferers] =
-            Entries(TopSlots(Counts.Referers, any, moreHits), shown, [](TTopEntry&, const TRefererCounts&) {});
-    if (declares(StatsKey::TopLists[tlNotFoundUris], {colUriStem, colStatus})) {
-        const auto notFound = [](const TUriCounts& C) { return C.NotFoundHits > 0; };
-        const auto moreNotFound = [](const TUriCounts& A, const TUriCounts& B) {
-            return A.NotFoundHits != B.NotFoundHits ? A.NotFoundHits > B.NotFoundHits
-                                                    : A.FirstNotFound < B.FirstNotFound;
-        };
-        stats.Top[tlNotFoundUris] =
-            Entries(TopSlots(Counts.Uris, notFound, moreNotFound), shown, [](TTopEntry& Entry, const TUriCounts& C) {
-                Entry.Hits = C.NotFoundHits;
-            });
-    }
+            Entries(TopSlots(Counts.Referers, any, moreHits), Log, Shown, colReferer,
+                    [](TTopEntry&, const TRefererCounts&) {});
+    if (declares(StatsKey::TopLists[tlNotFoundUris], {colUriStem, colStatus}))
+        stats.Top[tlNotFoundUris] = Entries(TopSlots(Counts.NotFoundUris, any, moreHits), Log, Shown, colUriStem,
+                                            [](TTopEntry&, const TNotFoundCounts&) {});
     if (declares(StatsKey::TopLists[tlSlowestUris], {colUriStem, colTimeTaken})) {
         const auto often = [](const TUriCounts& C) { return C.TimeTakenCount >= SlowestUriMinHits; };
         const auto slower = [](const TUriCounts& A, const TUriCounts& B) {
@@ -219,7 +216,8 @@ TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log)
                                         static_cast<std::uint64_t>(A.TimeTakenCount);
             return a != b ? a > b : A.First < B.First;
         };
-        stats.Top[tlSlowestUris] = Entries(TopSlots(Counts.Uris, often, slower), shown, uriFigures);
+        stats.Top[tlSlowestUris] =
+            Entries(TopSlots(Counts.Uris, often, slower), Log, Shown, colUriStem, uriFigures);
     }
     return stats;
 }
@@ -244,7 +242,7 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     if (count < ParallelThreshold) {
         if (!counts.AddRows(Shown, 0, count, Stop))
             return std::nullopt;
-        return Finish(counts, Log);
+        return Finish(counts, Log, Shown);
     }
 
     // The second half goes to a worker. It stops on the caller's request, and also when this
@@ -284,5 +282,5 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     if (!firstDone || !secondDone)
         return std::nullopt;
     counts.Merge(secondHalf);
-    return Finish(counts, Log);
+    return Finish(counts, Log, Shown);
 }

@@ -32,26 +32,27 @@ TStatusClass ClassOf(int Code)
 
 // The counts of one value, taking its first row when it is new.
 template <typename TValue>
-TValue& Count(TTextTable<TValue>& Table, std::string_view Key, const TTextHash& Hash, std::int32_t Row)
+TValue& Count(TTextTable<TValue>& Table, const TTextHash& Hash, std::int32_t Row)
 {
     bool fresh = false;
-    TValue& counts = Table.FindOrAdd(Key, Hash, fresh);
+    TValue& counts = Table.FindOrAdd(Hash, fresh);
     if (fresh)
         counts.First = Row;
     ++counts.Hits;
     return counts;
 }
 
+// Adds From's values into Into's, then gives From's memory back before the next table
+// grows: the peak is that of the largest table.
 template <typename TValue, typename TAdd>
-void MergeTable(TTextTable<TValue>& Into, const TTextTable<TValue>& From, TAdd&& Add)
+void MergeTable(TTextTable<TValue>& Into, TTextTable<TValue>& From, TAdd&& Add)
 {
-    From.ForEach([&](const typename TTextTable<TValue>::TSlot& Entry) {
-        bool fresh = false;
-        TValue& counts = Into.FindOrAdd(Entry.Key(), Entry.Hash, fresh);
-        counts.Hits += Entry.Value.Hits;
-        counts.First = std::min(counts.First, Entry.Value.First);
-        Add(counts, Entry.Value);
+    Into.AddAll(From, [&](TValue& Counts, const TValue& Other) {
+        Counts.Hits += Other.Hits;
+        Counts.First = std::min(Counts.First, Other.First);
+        Add(Counts, Other);
     });
+    From.Release();
 }
 
 } // namespace
@@ -87,15 +88,23 @@ bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, s
     constexpr std::int32_t stopCheckEvery = 1 << 12; // a multiple of batch
     const std::int32_t* indices = Shown.Data();
     TPending pending[batch];
+    // The end of the rows [From, To) worth fetching by hand: none when they are consecutive.
+    const auto scattered = [&](std::int32_t From, std::int32_t To) {
+        return To > From && indices[To - 1] - indices[From] == To - 1 - From ? From : To;
+    };
     for (std::int32_t row = Begin; row < End; row += batch) {
         if ((row - Begin) % stopCheckEvery == 0 && Stop.stop_requested())
             return false;
         const std::int32_t size = std::min(batch, End - row);
-        for (std::int32_t i = row + batch; i < std::min(row + 2 * batch, End); ++i)
+        // Consecutive records lie in one stretch of text that the hardware prefetcher
+        // streams: only scattered ones are fetched by hand, which leaves the fill buffers to
+        // the table slots.
+        const std::int32_t aheadEnd = scattered(row + batch, std::min(row + 2 * batch, End));
+        for (std::int32_t i = row + batch; i < aheadEnd; ++i)
             __builtin_prefetch(FLog.GetRecord(indices[i]));
         for (std::int32_t i = 0; i < size; ++i)
             Prepare(*FLog.GetRecord(indices[row + i]), pending[i]);
-        for (std::int32_t i = row + batch; i < std::min(row + 2 * batch, End); ++i) {
+        for (std::int32_t i = row + batch; i < aheadEnd; ++i) {
             const TRecordFields& ahead = FLog.GetRecord(indices[i])->Fields;
             const std::string_view agent = ahead[colUserAgent];
             __builtin_prefetch(ahead[colDate].data());
@@ -179,20 +188,18 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
     }
 
     if (!Item.Uri.empty()) {
-        TUriCounts& counts = Count(Uris, Item.Uri, Item.UriHash, Row);
+        TUriCounts& counts = Count(Uris, Item.UriHash, Row);
         counts.BytesSent += bytes;
         if (Item.TimeTaken) {
             counts.TimeTakenSum += *Item.TimeTaken;
             ++counts.TimeTakenCount;
         }
-        if (Item.Code == 404) {
-            ++counts.NotFoundHits;
-            counts.FirstNotFound = std::min(counts.FirstNotFound, Row);
-        }
+        if (Item.Code == 404)
+            Count(NotFoundUris, Item.UriHash, Row);
     }
     if (!Item.Agent.empty()) {
         bool fresh = false;
-        TClientCounts& counts = UserAgents.FindOrAdd(Item.Agent, Item.AgentHash, fresh);
+        TClientCounts& counts = UserAgents.FindOrAdd(Item.AgentHash, fresh);
         if (fresh) {
             counts.First = Row;
             counts.Crawler = IsSpider(Item.Agent); // the test the crawler filters apply
@@ -202,15 +209,15 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
         CrawlerHits += counts.Crawler;
     }
     if (!Item.Address.empty()) {
-        Count(ClientIPs, Item.Address, Item.AddressHash, Row).BytesSent += bytes;
+        Count(ClientIPs, Item.AddressHash, Row).BytesSent += bytes;
         if (Item.VisitorHash != 0)
             Visitors.Add(Item.VisitorHash);
     }
     if (!Item.Referer.empty())
-        Count(Referers, Item.Referer, Item.RefererHash, Row);
+        Count(Referers, Item.RefererHash, Row);
 }
 
-void TStatsAccumulator::Merge(const TStatsAccumulator& Other)
+void TStatsAccumulator::Merge(TStatsAccumulator& Other)
 {
     Rows += Other.Rows;
     MinSecond = std::min(MinSecond, Other.MinSecond);
@@ -235,8 +242,6 @@ void TStatsAccumulator::Merge(const TStatsAccumulator& Other)
         Into.BytesSent += From.BytesSent;
         Into.TimeTakenSum += From.TimeTakenSum;
         Into.TimeTakenCount += From.TimeTakenCount;
-        Into.NotFoundHits += From.NotFoundHits;
-        Into.FirstNotFound = std::min(Into.FirstNotFound, From.FirstNotFound);
     });
     const auto addClient = [](TClientCounts& Into, const TClientCounts& From) {
         Into.BytesSent += From.BytesSent;
@@ -245,5 +250,6 @@ void TStatsAccumulator::Merge(const TStatsAccumulator& Other)
     MergeTable(ClientIPs, Other.ClientIPs, addClient);
     MergeTable(UserAgents, Other.UserAgents, addClient);
     MergeTable(Referers, Other.Referers, [](TRefererCounts&, const TRefererCounts&) {});
+    MergeTable(NotFoundUris, Other.NotFoundUris, [](TNotFoundCounts&, const TNotFoundCounts&) {});
     Visitors.AddAll(Other.Visitors);
 }

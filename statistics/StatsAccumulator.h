@@ -19,8 +19,6 @@ constexpr std::int32_t NeverShown = std::numeric_limits<std::int32_t>::max();
 struct TUriCounts {
     std::int32_t Hits = 0;
     std::int32_t First = NeverShown;
-    std::int32_t NotFoundHits = 0;
-    std::int32_t FirstNotFound = NeverShown; // the first row where it answered 404
     std::int32_t TimeTakenCount = 0;
     std::uint64_t BytesSent = 0;
     std::uint64_t TimeTakenSum = 0;
@@ -38,6 +36,13 @@ struct TRefererCounts {
     std::int32_t First = NeverShown;
 };
 
+// The 404s of a URI, in a table of their own: few URIs have any, and every byte of the
+// URI table's slots is paid a million times.
+struct TNotFoundCounts {
+    std::int32_t Hits = 0;
+    std::int32_t First = NeverShown; // the first row where it answered 404
+};
+
 // The running counts of a run of shown rows. Two halves of the list are counted apart and
 // merged; nothing here grows with the number of records, only with the distinct values.
 class TStatsAccumulator {
@@ -50,8 +55,9 @@ public:
 
     // Counts rows [Begin, End) of Shown; false when Stop was requested on the way.
     bool AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End, const std::stop_token& Stop);
-    // Adds what Other counted; Other must have counted later rows of the same list.
-    void Merge(const TStatsAccumulator& Other);
+    // Adds what Other counted; Other must have counted later rows of the same list. Other's
+    // tables are emptied on the way, to keep the peak memory low.
+    void Merge(TStatsAccumulator& Other);
 
     std::int64_t Rows = 0;
     std::int64_t MinSecond = std::numeric_limits<std::int64_t>::max();
@@ -68,6 +74,7 @@ public:
     TTextTable<TClientCounts> ClientIPs;
     TTextTable<TClientCounts> UserAgents;
     TTextTable<TRefererCounts> Referers;
+    TTextTable<TNotFoundCounts> NotFoundUris;
     THashSet Visitors;
 
 private:
