@@ -34,23 +34,6 @@ int CompareFolded(std::string_view A, std::string_view B)
     return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
 }
 
-// The first eight folded bytes as a big-endian number, zeros after a short text: keys compare
-// as the texts' prefixes do. Exact is set when the key alone tells the text from any other
-// exact key (short, and no zero byte that the padding could stand for).
-std::uint64_t FoldedPrefix(std::string_view Text, bool& Exact)
-{
-    std::uint64_t key = 0;
-    const std::size_t length = std::min<std::size_t>(Text.size(), 8);
-    bool hasZero = false;
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char byte = FoldAscii(static_cast<unsigned char>(Text[i]));
-        hasZero |= byte == 0;
-        key |= std::uint64_t{byte} << (56 - 8 * i);
-    }
-    Exact = Text.size() < 8 && !hasZero;
-    return key;
-}
-
 bool IsDigit(char Ch) { return Ch >= '0' && Ch <= '9'; }
 
 bool IsNumber(std::string_view Text)
@@ -117,29 +100,63 @@ int CompareMoments(const TLogRecord& A, const TLogRecord& B)
     return CompareFolded(timeA, timeB);
 }
 
+// What equal keys leave open: nothing, the next bytes of the text, or a full comparison.
+enum TKeyNext : std::uint32_t { knDone, knRefine, knCompare };
+
 // One index to sort with a key whose order never contradicts the column's: a smaller key is
-// a smaller record. Equal keys are told apart by a full comparison unless both are exact.
+// a smaller record. Entries sort by (Key, Index); a run of equal keys is then settled as
+// Next says (the same for every key of the run, since Next follows from the key).
 struct TSortEntry {
     std::uint64_t Key;
     std::int32_t Index;
-    std::uint32_t Exact;
+    std::uint32_t Next;
 };
 static_assert(sizeof(TSortEntry) == 16, "the sort costs 16 bytes per shown record");
 
+bool operator<(const TSortEntry& A, const TSortEntry& B)
+{
+    return A.Key != B.Key ? A.Key < B.Key : A.Index < B.Index;
+}
+
+// Bytes of a text that one key carries: 7 for text, 6 for the texts of a numeric column,
+// whose keys keep their top byte for the class bit.
+constexpr std::size_t TextStep = 7;
+constexpr std::size_t NumericTextStep = 6;
+
+// Step folded bytes of Text from Offset, big-endian, zeros past its end, then one byte
+// min(remaining, Step + 1) in the lowest byte: a text that ends sorts before any longer one
+// ("abc" before "abc\0" and "abcd"), and Step + 1 says more follows, to be compared at
+// Offset + Step.
+std::uint64_t TextKey(std::string_view Text, std::size_t Offset, std::size_t Step, std::uint32_t& Next)
+{
+    const std::size_t remaining = Text.size() > Offset ? Text.size() - Offset : 0;
+    const std::size_t length = std::min(remaining, Step);
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        key |= std::uint64_t{FoldAscii(static_cast<unsigned char>(Text[Offset + i]))} << (8 * (Step - i));
+    const std::size_t mark = std::min(remaining, Step + 1);
+    Next = mark > Step ? knRefine : knDone;
+    return key | mark;
+}
+
+std::size_t TextStepOf(TSortKind Kind) { return Kind == soText ? TextStep : NumericTextStep; }
+
 TSortEntry MakeEntry(const TLogRecord& Record, std::int32_t Index, int Column, TSortKind Kind)
 {
-    bool exact = false;
+    std::uint32_t next = knDone;
     std::uint64_t key = 0;
     switch (Kind) {
     case soChronological: {
         std::uint32_t date = 0, time = 0;
         if (PackDigits(Record.Fields[colDate], DateShape, date)) {
             // A malformed time sorts before every time of its day (key 0 there).
-            exact = PackDigits(Record.Fields[colTime], TimeShape, time);
-            key = ValueClass | std::uint64_t{date} << 20 | (exact ? time + 1 : 0);
+            const bool wellTime = PackDigits(Record.Fields[colTime], TimeShape, time);
+            key = ValueClass | std::uint64_t{date} << 20 | (wellTime ? time + 1 : 0);
+            next = wellTime ? knDone : knCompare;
         } else {
-            key = FoldedPrefix(Record.Fields[colDate], exact) >> 1;
-            exact = false; // the time still decides
+            std::uint32_t ignored;
+            key = TextKey(Record.Fields[colDate], 0, NumericTextStep, ignored);
+            next = knCompare; // the rest of the date and the time still decide
         }
         break;
     }
@@ -152,42 +169,19 @@ TSortEntry MakeEntry(const TLogRecord& Record, std::int32_t Index, int Column, T
                 for (const char ch : digits)
                     value = value * 10 + static_cast<std::uint64_t>(ch - '0');
                 key = ValueClass | value;
-                exact = true;
             } else {
                 key = ~std::uint64_t{0};
+                next = knCompare;
             }
         } else {
-            // The shift drops the last bit of the eighth byte, which is 0 for an exact key.
-            key = FoldedPrefix(text, exact) >> 1;
+            key = TextKey(text, 0, NumericTextStep, next);
         }
         break;
     }
-    case soText: key = FoldedPrefix(Record.Fields[Column], exact); break;
+    case soText: key = TextKey(Record.Fields[Column], 0, TextStep, next); break;
     }
-    return {key, Index, exact ? 1u : 0u};
+    return {key, Index, next};
 }
-
-class TEntryOrder {
-public:
-    TEntryOrder(const TWebLog& Log, int Column, bool Descending) : FLog(Log), FColumn(Column), FDescending(Descending)
-    {
-    }
-    bool operator()(const TSortEntry& A, const TSortEntry& B) const
-    {
-        if (A.Key != B.Key)
-            return (A.Key < B.Key) != FDescending;
-        if (!(A.Exact & B.Exact)) {
-            if (const int order = CompareRecords(*FLog.GetRecord(A.Index), *FLog.GetRecord(B.Index), FColumn))
-                return (order < 0) != FDescending;
-        }
-        return A.Index < B.Index;
-    }
-
-private:
-    const TWebLog& FLog;
-    int FColumn;
-    bool FDescending;
-};
 
 // Reports the values 1 to 19 in order, each at most once.
 class TSortProgressPoints {
@@ -209,30 +203,166 @@ private:
 
 constexpr std::int32_t StopCheckEvery = 1 << 16;
 
-// Fills and sorts Entries[Begin, End) for Indices[Begin, End); false when stopped. OnBlock
-// is called with the share of keys made so far (0 to 1) every StopCheckEvery indices.
+// Records are read in the entries' order, which after a sort is random: the record is
+// fetched ahead, and the field's bytes a little less far ahead.
+constexpr std::int32_t RecordAhead = 16;
+constexpr std::int32_t BytesAhead = 8;
+
+// Makes the first keys of Indices[Begin, End) into Entries[Begin, End); false when stopped.
+// OnBlock is called with the share made so far (0 to 1) every StopCheckEvery indices.
 template <typename TOnBlock>
-bool SortRange(const TWebLog& Log, int Column, bool Descending, const std::int32_t* Indices, TSortEntry* Entries,
-               std::int32_t Begin, std::int32_t End, std::stop_token Stop, TOnBlock&& OnBlock)
+bool MakeEntries(const TWebLog& Log, int Column, bool Descending, const std::int32_t* Indices, TSortEntry* Entries,
+                 std::int32_t Begin, std::int32_t End, std::stop_token Stop, TOnBlock&& OnBlock)
 {
     const TSortKind kind = SortKindOf(Column);
-    constexpr std::int32_t prefetchDistance = 8;
+    const int keyColumn = kind == soChronological ? colDate : Column;
     for (std::int32_t i = Begin; i < End; ++i) {
-        if (i + prefetchDistance < End) {
-            const TLogRecord* ahead = Log.GetRecord(Indices[i + prefetchDistance]);
-            __builtin_prefetch(ahead);
-        }
+        if (i + RecordAhead < End)
+            __builtin_prefetch(Log.GetRecord(Indices[i + RecordAhead]));
+        if (i + BytesAhead < End)
+            __builtin_prefetch(Log.GetRecord(Indices[i + BytesAhead])->Fields[keyColumn].data());
         Entries[i] = MakeEntry(*Log.GetRecord(Indices[i]), Indices[i], Column, kind);
+        if (Descending)
+            Entries[i].Key = ~Entries[i].Key; // the index still breaks ties upwards
         if ((i - Begin) % StopCheckEvery == StopCheckEvery - 1) {
             if (Stop.stop_requested())
                 return false;
             OnBlock(double(i - Begin) / double(End - Begin));
         }
     }
-    if (Stop.stop_requested())
-        return false;
-    std::sort(Entries + Begin, Entries + End, TEntryOrder(Log, Column, Descending));
     return !Stop.stop_requested();
+}
+
+// Sorts a range of entries and settles its runs of equal keys: a run whose texts go on is
+// given the keys of the next bytes and sorted again (it is already in index order, so only
+// the new keys move it), until no run needs more; a run that keys cannot settle is sorted by
+// full comparisons. Runs never mix, so separate ranges can be settled on separate threads.
+class TRunSettler {
+public:
+    TRunSettler(const TWebLog& Log, int Column, bool Descending, std::stop_token Stop)
+        : FLog(Log), FColumn(Column), FDescending(Descending), FStep(TextStepOf(SortKindOf(Column))),
+          FStop(std::move(Stop))
+    {
+    }
+
+    // False when stopped.
+    bool SortAndSettle(TSortEntry* Entries, std::int32_t Begin, std::int32_t End)
+    {
+        std::sort(Entries + Begin, Entries + End);
+        FindRuns(Entries, Begin, End, 0);
+        while (!FPending.empty()) {
+            if (FStop.stop_requested())
+                return false;
+            const TRun run = FPending.back();
+            FPending.pop_back();
+            Refine(Entries, run);
+        }
+        return !FStop.stop_requested();
+    }
+
+private:
+    struct TRun {
+        std::int32_t Begin, End;
+        std::size_t Offset; // of the keys the run shares
+    };
+
+    void FindRuns(TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t Offset)
+    {
+        for (std::int32_t first = Begin; first < End;) {
+            std::int32_t last = first + 1;
+            while (last < End && Entries[last].Key == Entries[first].Key)
+                ++last;
+            if (last - first > 1) {
+                if (Entries[first].Next == knRefine)
+                    FPending.push_back({first, last, Offset});
+                else if (Entries[first].Next == knCompare)
+                    CompareRecordsOf(Entries, first, last);
+            }
+            first = last;
+        }
+    }
+
+    void Refine(TSortEntry* Entries, const TRun& Run)
+    {
+        const std::size_t offset = Run.Offset + FStep;
+        for (std::int32_t i = Run.Begin; i < Run.End; ++i) {
+            if (i + RecordAhead < Run.End)
+                __builtin_prefetch(FLog.GetRecord(Entries[i + RecordAhead].Index));
+            if (i + BytesAhead < Run.End) {
+                const std::string_view ahead = FLog.GetRecord(Entries[i + BytesAhead].Index)->Fields[FColumn];
+                if (ahead.size() > offset)
+                    __builtin_prefetch(ahead.data() + offset);
+            }
+            TSortEntry& entry = Entries[i];
+            const std::uint64_t key =
+                TextKey(FLog.GetRecord(entry.Index)->Fields[FColumn], offset, FStep, entry.Next);
+            entry.Key = FDescending ? ~key : key;
+        }
+        std::sort(Entries + Run.Begin, Entries + Run.End);
+        FindRuns(Entries, Run.Begin, Run.End, offset);
+    }
+
+    void CompareRecordsOf(TSortEntry* Entries, std::int32_t Begin, std::int32_t End) const
+    {
+        std::sort(Entries + Begin, Entries + End, [this](const TSortEntry& A, const TSortEntry& B) {
+            if (const int order = CompareRecords(*FLog.GetRecord(A.Index), *FLog.GetRecord(B.Index), FColumn))
+                return (order < 0) != FDescending;
+            return A.Index < B.Index;
+        });
+    }
+
+    const TWebLog& FLog;
+    int FColumn;
+    bool FDescending;
+    std::size_t FStep;
+    std::stop_token FStop;
+    std::vector<TRun> FPending;
+};
+
+// Runs Helper on a second thread and Main on this one; without a second thread, both here.
+// An error on the helper reaches the caller once both are done.
+template <typename THelper, typename TMain>
+void RunOnTwoThreads(THelper&& Helper, TMain&& Main)
+{
+    std::exception_ptr helperError;
+    const auto guarded = [&] {
+        try {
+            Helper();
+        } catch (...) {
+            helperError = std::current_exception();
+        }
+    };
+    {
+        std::jthread helper;
+        try {
+            helper = std::jthread(guarded);
+        } catch (const std::system_error&) {
+            guarded();
+        }
+        Main();
+    } // the helper is joined here, also when Main throws
+    if (helperError)
+        std::rethrow_exception(helperError);
+}
+
+// Splits Entries[0, Count) into keys below and keys from a pivot, as near the middle as a
+// sample finds; equal keys stay on one side. Returns the first index of the upper side.
+std::int32_t PartitionByKey(TSortEntry* Entries, std::int32_t Count)
+{
+    constexpr std::int32_t samples = 1023;
+    std::vector<std::uint64_t> sample;
+    sample.reserve(samples);
+    for (std::int32_t i = 0; i < samples; ++i)
+        sample.push_back(Entries[static_cast<std::int64_t>(Count) * i / samples].Key);
+    std::sort(sample.begin(), sample.end());
+    const std::uint64_t pivot = sample[samples / 2];
+    const auto below = std::lower_bound(sample.begin(), sample.end(), pivot) - sample.begin();
+    const auto upTo = std::upper_bound(sample.begin(), sample.end(), pivot) - sample.begin();
+    const bool pivotBelow = upTo - samples / 2 < samples / 2 - below; // the pivot's key goes below
+    TSortEntry* split = std::partition(Entries, Entries + Count, [&](const TSortEntry& Entry) {
+        return Entry.Key < pivot || (pivotBelow && Entry.Key == pivot);
+    });
+    return static_cast<std::int32_t>(split - Entries);
 }
 
 } // namespace
@@ -280,48 +410,42 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
             throw EListError("Sort of an index outside the log (" + std::to_string(items[i]) + ")");
 
     std::vector<TSortEntry> entries(static_cast<std::size_t>(count));
-    const std::int32_t middle = count < FParallelThreshold ? count : count / 2;
-    bool helperDone = true;
-    std::exception_ptr helperError;
-    const auto sortSecondHalf = [&] {
-        try {
-            helperDone = SortRange(Log, Column, Descending, items, entries.data(), middle, count, Stop, [](double) {});
-        } catch (...) {
-            helperError = std::current_exception();
-        }
-    };
-    bool done = false;
-    {
-        std::jthread helper;
-        if (middle < count) {
-            try {
-                helper = std::jthread(sortSecondHalf);
-            } catch (const std::system_error&) {
-                sortSecondHalf(); // no second thread: this one sorts both halves
-            }
-        }
-        // Making keys is most of the work on this thread: progress 1 to 8, the sort 9 to 16.
-        done = SortRange(Log, Column, Descending, items, entries.data(), 0, middle, Stop,
-                         [&](double Share) { progress.ReportUpTo(1 + static_cast<int>(Share * 7)); });
-        progress.ReportUpTo(16);
-    } // the helper is joined here
-    if (helperError)
-        std::rethrow_exception(helperError);
-    if (!done || !helperDone || Stop.stop_requested())
-        return false;
+    TSortEntry* const data = entries.data();
+    const bool parallel = count >= FParallelThreshold && count >= 2;
+    bool mainDone = true, helperDone = true;
 
-    const TEntryOrder order(Log, Column, Descending);
-    const TSortEntry* first = entries.data();
-    const TSortEntry* firstEnd = first + middle;
-    const TSortEntry* second = firstEnd;
-    const TSortEntry* secondEnd = entries.data() + count;
-    std::int32_t* out = items;
-    while (first != firstEnd && second != secondEnd)
-        *out++ = order(*second, *first) ? (second++)->Index : (first++)->Index;
-    for (; first != firstEnd; ++first)
-        *out++ = first->Index;
-    for (; second != secondEnd; ++second)
-        *out++ = second->Index;
+    // Making keys reads every record once: on two threads, progress 1 to 8.
+    const std::int32_t middle = parallel ? count / 2 : count;
+    const auto makeMain = [&] {
+        mainDone = MakeEntries(Log, Column, Descending, items, data, 0, middle, Stop,
+                               [&](double Share) { progress.ReportUpTo(1 + static_cast<int>(Share * 7)); });
+    };
+    if (parallel)
+        RunOnTwoThreads([&] { helperDone = MakeEntries(Log, Column, Descending, items, data, middle, count, Stop,
+                                                       [](double) {}); },
+                        makeMain);
+    else
+        makeMain();
+    if (!mainDone || !helperDone || Stop.stop_requested())
+        return false;
+    progress.ReportUpTo(9);
+
+    // Sorting and settling: keys below a pivot on this thread, the rest on a helper.
+    const std::int32_t split = parallel ? PartitionByKey(data, count) : count;
+    progress.ReportUpTo(10);
+    TRunSettler mainSettler(Log, Column, Descending, Stop);
+    TRunSettler helperSettler(Log, Column, Descending, Stop);
+    const auto settleMain = [&] { mainDone = mainSettler.SortAndSettle(data, 0, split); };
+    if (split < count)
+        RunOnTwoThreads([&] { helperDone = helperSettler.SortAndSettle(data, split, count); }, settleMain);
+    else
+        settleMain();
+    if (!mainDone || !helperDone || Stop.stop_requested())
+        return false;
+    progress.ReportUpTo(16);
+
+    for (std::int32_t i = 0; i < count; ++i)
+        items[i] = data[i].Index;
     progress.ReportUpTo(19);
     return true;
 }
