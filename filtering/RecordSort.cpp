@@ -2,6 +2,7 @@
 #include "RecordSort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -284,22 +285,72 @@ private:
 
     void Refine(TSortEntry* Entries, const TRun& Run)
     {
-        const std::size_t offset = Run.Offset + FStep;
-        for (std::int32_t i = Run.Begin; i < Run.End; ++i) {
-            if (i + RecordAhead < Run.End)
-                __builtin_prefetch(FLog.GetRecord(Entries[i + RecordAhead].Index));
-            if (i + BytesAhead < Run.End) {
-                const std::string_view ahead = FLog.GetRecord(Entries[i + BytesAhead].Index)->Fields[FColumn];
-                if (ahead.size() > offset)
-                    __builtin_prefetch(ahead.data() + offset);
-            }
-            TSortEntry& entry = Entries[i];
-            const std::uint64_t key =
-                TextKey(FLog.GetRecord(entry.Index)->Fields[FColumn], offset, FStep, entry.Next);
-            entry.Key = FDescending ? ~key : key;
+        // Every text of the run goes on past the bytes its keys shared. Texts that agree on
+        // more bytes than that (a user agent, a long URI) skip them at once: the common
+        // prefix with the run's first text is measured while the next keys are made.
+        std::size_t offset = Run.Offset + FStep;
+        const std::string_view firstText = FieldOf(Entries[Run.Begin]);
+        std::size_t common = firstText.size() - offset;
+        bool allEqual = true;
+        MakeKeys(Entries, Run.Begin, Run.End, offset, [&](std::string_view Text) {
+            const std::size_t shared = CommonPrefix(Text, firstText, offset, common);
+            common = shared;
+            allEqual = allEqual && Text.size() == firstText.size() && offset + shared == Text.size();
+        });
+        if (allEqual)
+            return; // the same text throughout: the run stays in file order
+        if (common >= FStep) {
+            offset += common;
+            MakeKeys(Entries, Run.Begin, Run.End, offset, [](std::string_view) {});
         }
         std::sort(Entries + Run.Begin, Entries + Run.End);
         FindRuns(Entries, Run.Begin, Run.End, offset);
+    }
+
+    std::string_view FieldOf(const TSortEntry& Entry) const { return FLog.GetRecord(Entry.Index)->Fields[FColumn]; }
+
+    // The number of bytes from Offset on, at most Limit, in which A and B agree; B holds at
+    // least Offset + Limit bytes. Compared a word at a time, the first differing byte being
+    // the lowest differing one of a little-endian word.
+    static_assert(std::endian::native == std::endian::little);
+    static std::size_t CommonPrefix(std::string_view A, std::string_view B, std::size_t Offset, std::size_t Limit)
+    {
+        if (A.size() <= Offset)
+            return 0;
+        Limit = std::min(Limit, A.size() - Offset);
+        const char* a = A.data() + Offset;
+        const char* b = B.data() + Offset;
+        std::size_t i = 0;
+        for (; i + 8 <= Limit; i += 8) {
+            std::uint64_t wordA, wordB;
+            std::memcpy(&wordA, a + i, 8);
+            std::memcpy(&wordB, b + i, 8);
+            if (wordA != wordB)
+                return i + static_cast<std::size_t>(__builtin_ctzll(wordA ^ wordB)) / 8;
+        }
+        while (i < Limit && a[i] == b[i])
+            ++i;
+        return i;
+    }
+
+    // Gives the entries of [Begin, End) the keys of their texts at Offset; OnText sees each text.
+    template <typename TOnText>
+    void MakeKeys(TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t Offset, TOnText&& OnText)
+    {
+        for (std::int32_t i = Begin; i < End; ++i) {
+            if (i + RecordAhead < End)
+                __builtin_prefetch(FLog.GetRecord(Entries[i + RecordAhead].Index));
+            if (i + BytesAhead < End) {
+                const std::string_view ahead = FieldOf(Entries[i + BytesAhead]);
+                if (ahead.size() > Offset)
+                    __builtin_prefetch(ahead.data() + Offset);
+            }
+            TSortEntry& entry = Entries[i];
+            const std::string_view text = FieldOf(entry);
+            OnText(text);
+            const std::uint64_t key = TextKey(text, Offset, FStep, entry.Next);
+            entry.Key = FDescending ? ~key : key;
+        }
     }
 
     void CompareRecordsOf(TSortEntry* Entries, std::int32_t Begin, std::int32_t End) const
