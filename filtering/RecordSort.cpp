@@ -288,6 +288,8 @@ private:
         // Every text of the run goes on past the bytes its keys shared. Texts that agree on
         // more bytes than that (a user agent, a long URI) skip them at once: the common
         // prefix with the run's first text is measured while the next keys are made.
+        if (RankFewTexts(Entries, Run))
+            return;
         std::size_t offset = Run.Offset + FStep;
         const std::string_view firstText = FieldOf(Entries[Run.Begin]);
         std::size_t common = firstText.size() - offset;
@@ -305,6 +307,59 @@ private:
         }
         std::sort(Entries + Run.Begin, Entries + Run.End);
         FindRuns(Entries, Run.Begin, Run.End, offset);
+    }
+
+    // Most runs of a log's columns hold a few texts many times (user agents, referrers): a
+    // run of at most MaxRanked different texts is settled in one pass by ranking them and
+    // sorting by rank. False, leaving the run alone, when it holds more.
+    static constexpr std::size_t MaxRanked = 16;
+
+    bool RankFewTexts(TSortEntry* Entries, const TRun& Run)
+    {
+        std::string_view texts[MaxRanked];
+        std::size_t textCount = 0, last = 0;
+        const std::size_t from = Run.Offset; // the texts agree before, folded
+        const auto same = [from](std::string_view A, std::string_view B) {
+            return A.size() == B.size() && std::memcmp(A.data() + from, B.data() + from, A.size() - from) == 0;
+        };
+        for (std::int32_t i = Run.Begin; i < Run.End; ++i) {
+            if (i + RecordAhead < Run.End)
+                __builtin_prefetch(FLog.GetRecord(Entries[i + RecordAhead].Index));
+            if (i + BytesAhead < Run.End)
+                __builtin_prefetch(FieldOf(Entries[i + BytesAhead]).data() + from);
+            const std::string_view text = FieldOf(Entries[i]);
+            if (textCount > 0 && same(text, texts[last])) {
+                Entries[i].Next = static_cast<std::uint32_t>(last);
+                continue;
+            }
+            std::size_t found = 0;
+            while (found < textCount && !same(text, texts[found]))
+                ++found;
+            if (found == textCount) {
+                if (textCount == MaxRanked)
+                    return false;
+                texts[textCount++] = text;
+            }
+            last = found;
+            Entries[i].Next = static_cast<std::uint32_t>(found);
+        }
+        // Texts that differ only in letter case share a rank.
+        std::size_t order[MaxRanked];
+        for (std::size_t i = 0; i < textCount; ++i)
+            order[i] = i;
+        std::sort(order, order + textCount,
+                  [&](std::size_t A, std::size_t B) { return CompareFolded(texts[A], texts[B]) < 0; });
+        std::uint64_t rank[MaxRanked] = {};
+        for (std::size_t i = 1; i < textCount; ++i)
+            rank[order[i]] = rank[order[i - 1]] + (CompareFolded(texts[order[i - 1]], texts[order[i]]) < 0 ? 1 : 0);
+        for (std::int32_t i = Run.Begin; i < Run.End; ++i) {
+            const std::uint64_t key = rank[Entries[i].Next];
+            Entries[i].Key = FDescending ? ~key : key;
+            Entries[i].Next = knDone;
+        }
+        if (textCount > 1)
+            std::sort(Entries + Run.Begin, Entries + Run.End);
+        return true;
     }
 
     std::string_view FieldOf(const TSortEntry& Entry) const { return FLog.GetRecord(Entry.Index)->Fields[FColumn]; }
