@@ -2,6 +2,7 @@
 #include "RecordSort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -117,6 +118,54 @@ static_assert(sizeof(TSortEntry) == 16, "the sort costs 16 bytes per shown recor
 bool operator<(const TSortEntry& A, const TSortEntry& B)
 {
     return A.Key != B.Key ? A.Key < B.Key : A.Index < B.Index;
+}
+
+// Sorts entries by (Key, Index): an in-place MSD radix sort on the highest eight bits in
+// which the keys of a range differ, down to ranges small enough for std::sort. Keys that are
+// all equal leave the index to decide.
+void SortEntries(TSortEntry* First, TSortEntry* Last)
+{
+    constexpr std::ptrdiff_t smallRange = 2048;
+    if (Last - First < smallRange) {
+        std::sort(First, Last);
+        return;
+    }
+    std::uint64_t differ = 0;
+    for (const TSortEntry* entry = First; entry != Last; ++entry)
+        differ |= entry->Key ^ First->Key;
+    if (differ == 0) {
+        const auto byIndex = [](const TSortEntry& A, const TSortEntry& B) { return A.Index < B.Index; };
+        if (!std::is_sorted(First, Last, byIndex))
+            std::sort(First, Last, byIndex);
+        return;
+    }
+    const int shift = std::max(63 - __builtin_clzll(differ) - 7, 0);
+    const auto digit = [shift](const TSortEntry& Entry) { return static_cast<std::size_t>(Entry.Key >> shift) & 255; };
+    std::array<std::ptrdiff_t, 256> count{}, head{}, end{};
+    for (const TSortEntry* entry = First; entry != Last; ++entry)
+        ++count[digit(*entry)];
+    std::ptrdiff_t start = 0;
+    for (std::size_t bucket = 0; bucket < 256; ++bucket) {
+        head[bucket] = start;
+        start += count[bucket];
+        end[bucket] = start;
+    }
+    // Each entry is swapped straight into the next free place of its bucket.
+    for (std::size_t bucket = 0; bucket < 256; ++bucket) {
+        while (head[bucket] < end[bucket]) {
+            TSortEntry& entry = First[head[bucket]];
+            const std::size_t home = digit(entry);
+            if (home == bucket)
+                ++head[bucket];
+            else
+                std::swap(entry, First[head[home]++]);
+        }
+    }
+    start = 0;
+    for (std::size_t bucket = 0; bucket < 256; ++bucket) {
+        SortEntries(First + start, First + start + count[bucket]);
+        start += count[bucket];
+    }
 }
 
 // Bytes of a text that one key carries: 7 for text, 6 for the texts of a numeric column,
@@ -249,7 +298,7 @@ public:
     // False when stopped.
     bool SortAndSettle(TSortEntry* Entries, std::int32_t Begin, std::int32_t End)
     {
-        std::sort(Entries + Begin, Entries + End);
+        SortEntries(Entries + Begin, Entries + End);
         FindRuns(Entries, Begin, End, 0);
         while (!FPending.empty()) {
             if (FStop.stop_requested())
@@ -305,7 +354,7 @@ private:
             offset += common;
             MakeKeys(Entries, Run.Begin, Run.End, offset, [](std::string_view) {});
         }
-        std::sort(Entries + Run.Begin, Entries + Run.End);
+        SortEntries(Entries + Run.Begin, Entries + Run.End);
         FindRuns(Entries, Run.Begin, Run.End, offset);
     }
 
@@ -358,7 +407,7 @@ private:
             Entries[i].Next = knDone;
         }
         if (textCount > 1)
-            std::sort(Entries + Run.Begin, Entries + Run.End);
+            SortEntries(Entries + Run.Begin, Entries + Run.End);
         return true;
     }
 
