@@ -138,7 +138,12 @@ TEST(RecordSortTest, AgreesWithAStableSortOnManyTies)
                                  "Mozilla/5.0+(Windows+NT+6.1)", "200", "0200", "1000000", "abc", "2026-03-01"};
     std::string text = "#Fields: date time cs-method cs-uri-stem sc-status cs(User-Agent) sc-bytes time-taken\n";
     for (int line = 0; line < 5000; ++line) {
-        const auto pick = [&] { return std::string(texts[random() % std::size(texts)]); };
+        // Some texts share a long prefix and come in more kinds than a run ranks at once.
+        const auto pick = [&] {
+            if (random() % 4 == 0)
+                return "/news/2026/03/articles/" + std::to_string(random() % 40) + (random() % 2 ? ".html" : ".HTML");
+            return std::string(texts[random() % std::size(texts)]);
+        };
         text += (random() % 9 ? "2026-03-0" + std::to_string(1 + random() % 3) : pick()) + " " +
                 (random() % 7 ? "1" + std::to_string(random() % 3) + ":00:0" + std::to_string(random() % 3) : pick()) +
                 " " + pick() + " " + pick() + " " + pick() + " " + pick() + " " + pick() + " " + pick() + "\n";
