@@ -334,22 +334,16 @@ private:
 
     void Refine(TSortEntry* Entries, const TRun& Run)
     {
-        // Every text of the run goes on past the bytes its keys shared. Texts that agree on
-        // more bytes than that (a user agent, a long URI) skip them at once: the common
-        // prefix with the run's first text is measured while the next keys are made.
         if (RankFewTexts(Entries, Run))
             return;
+        // Every text of the run goes on past the bytes its keys shared. Texts that agree on
+        // more bytes than that (a long URI) skip them at once: the common prefix with the
+        // run's first text is measured while the next keys are made.
         std::size_t offset = Run.Offset + FStep;
         const std::string_view firstText = FieldOf(Entries[Run.Begin]);
         std::size_t common = firstText.size() - offset;
-        bool allEqual = true;
-        MakeKeys(Entries, Run.Begin, Run.End, offset, [&](std::string_view Text) {
-            const std::size_t shared = CommonPrefix(Text, firstText, offset, common);
-            common = shared;
-            allEqual = allEqual && Text.size() == firstText.size() && offset + shared == Text.size();
-        });
-        if (allEqual)
-            return; // the same text throughout: the run stays in file order
+        MakeKeys(Entries, Run.Begin, Run.End, offset,
+                 [&](std::string_view Text) { common = CommonPrefix(Text, firstText, offset, common); });
         if (common >= FStep) {
             offset += common;
             MakeKeys(Entries, Run.Begin, Run.End, offset, [](std::string_view) {});
