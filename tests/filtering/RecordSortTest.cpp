@@ -156,9 +156,13 @@ TEST(RecordSortTest, AgreesWithAStableSortOnManyTies)
             SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : " ascending"));
             std::vector<std::int32_t> expected(5000);
             std::iota(expected.begin(), expected.end(), 0);
-            std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t A, std::int32_t B) {
+            // A stable sort by the full comparison (std::stable_sort's buffer trips AddressSanitizer's
+            // new/free check with GCC 12's library, so ties are ordered by index explicitly).
+            std::sort(expected.begin(), expected.end(), [&](std::int32_t A, std::int32_t B) {
                 const int order = CompareRecords(*log.GetRecord(A), *log.GetRecord(B), column);
-                return descending ? order > 0 : order < 0;
+                if (order != 0)
+                    return descending ? order > 0 : order < 0;
+                return A < B;
             });
             EXPECT_EQ(Sorted(log, column, descending, AllOf(log)), expected);
         }
