@@ -355,10 +355,14 @@ private:
     // Most runs of a log's columns hold a few texts many times (user agents, referrers): a
     // run of at most MaxRanked different texts is settled in one pass by ranking them and
     // sorting by rank. False, leaving the run alone, when it holds more.
-    static constexpr std::size_t MaxRanked = 16;
+    static constexpr std::size_t MaxRanked = 64;
 
     bool RankFewTexts(TSortEntry* Entries, const TRun& Run)
     {
+        constexpr std::size_t slotCount = 2 * MaxRanked; // open addressing, never full
+        constexpr std::uint32_t emptySlot = ~std::uint32_t{0};
+        std::array<std::uint32_t, slotCount> slots;
+        slots.fill(emptySlot);
         std::string_view texts[MaxRanked];
         std::size_t textCount = 0, last = 0;
         const std::size_t from = Run.Offset; // the texts agree before, folded
@@ -375,16 +379,17 @@ private:
                 Entries[i].Next = static_cast<std::uint32_t>(last);
                 continue;
             }
-            std::size_t found = 0;
-            while (found < textCount && !same(text, texts[found]))
-                ++found;
-            if (found == textCount) {
+            std::size_t slot = std::hash<std::string_view>{}(text.substr(from)) % slotCount;
+            while (slots[slot] != emptySlot && !same(text, texts[slots[slot]]))
+                slot = (slot + 1) % slotCount;
+            if (slots[slot] == emptySlot) {
                 if (textCount == MaxRanked)
                     return false;
+                slots[slot] = static_cast<std::uint32_t>(textCount);
                 texts[textCount++] = text;
             }
-            last = found;
-            Entries[i].Next = static_cast<std::uint32_t>(found);
+            last = slots[slot];
+            Entries[i].Next = static_cast<std::uint32_t>(last);
         }
         // Texts that differ only in letter case share a rank.
         std::size_t order[MaxRanked];
