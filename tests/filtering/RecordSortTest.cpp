@@ -77,6 +77,14 @@ TEST(RecordSortTest, OrdersOfEveryKindOfColumn)
          {3, 4, 1, 2, 0}},
         {"text descending keeps ties in file order", "cs-method", colMethod,
          {"get", "POST", "GET", "-", "Get"}, true, {1, 0, 2, 4, 3}},
+        {"texts that end at and around seven bytes", "cs-uri-stem", colUriStem,
+         {"/abcdef", "/ABCDEFG", "/abcdefg", "/abcdefgh", std::string("/abcdefg\0", 9), "/abcdefh", "/abcdeF"}, false,
+         {0, 6, 1, 2, 4, 3, 5}},
+        {"the same descending", "cs-uri-stem", colUriStem,
+         {"/abcdef", "/ABCDEFG", "/abcdefg", "/abcdefgh", std::string("/abcdefg\0", 9), "/abcdefh", "/abcdeF"}, true,
+         {5, 3, 4, 1, 2, 0, 6}},
+        {"long non-numbers in a number column", "cs-bytes", colBytesReceived,
+         {"abcdef", "abcdefg", "ABCDEF", "abcdeg", "-", "7", "abcdefgh"}, false, {4, 0, 2, 1, 6, 3, 5}},
         {"a zero byte is not the end of a short text", "cs-host", colHost,
          {std::string("a\0", 2), "a", std::string("a\0", 2), "a"}, false, {1, 3, 0, 2}},
     };
@@ -130,7 +138,12 @@ TEST(RecordSortTest, AgreesWithAStableSortOnManyTies)
                                  "Mozilla/5.0+(Windows+NT+6.1)", "200", "0200", "1000000", "abc", "2026-03-01"};
     std::string text = "#Fields: date time cs-method cs-uri-stem sc-status cs(User-Agent) sc-bytes time-taken\n";
     for (int line = 0; line < 5000; ++line) {
-        const auto pick = [&] { return std::string(texts[random() % std::size(texts)]); };
+        // Some texts share a long prefix and come in more kinds than a run ranks at once.
+        const auto pick = [&] {
+            if (random() % 4 == 0)
+                return "/news/2026/03/articles/" + std::to_string(random() % 40) + (random() % 2 ? ".html" : ".HTML");
+            return std::string(texts[random() % std::size(texts)]);
+        };
         text += (random() % 9 ? "2026-03-0" + std::to_string(1 + random() % 3) : pick()) + " " +
                 (random() % 7 ? "1" + std::to_string(random() % 3) + ":00:0" + std::to_string(random() % 3) : pick()) +
                 " " + pick() + " " + pick() + " " + pick() + " " + pick() + " " + pick() + " " + pick() + "\n";
@@ -143,9 +156,13 @@ TEST(RecordSortTest, AgreesWithAStableSortOnManyTies)
             SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : " ascending"));
             std::vector<std::int32_t> expected(5000);
             std::iota(expected.begin(), expected.end(), 0);
-            std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t A, std::int32_t B) {
+            // A stable sort by the full comparison (std::stable_sort's buffer trips AddressSanitizer's
+            // new/free check with GCC 12's library, so ties are ordered by index explicitly).
+            std::sort(expected.begin(), expected.end(), [&](std::int32_t A, std::int32_t B) {
                 const int order = CompareRecords(*log.GetRecord(A), *log.GetRecord(B), column);
-                return descending ? order > 0 : order < 0;
+                if (order != 0)
+                    return descending ? order > 0 : order < 0;
+                return A < B;
             });
             EXPECT_EQ(Sorted(log, column, descending, AllOf(log)), expected);
         }
