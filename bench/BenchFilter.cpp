@@ -4,6 +4,7 @@
 // With --hostile it times the cases a visitor can make slow instead (HostileCases.h).
 //   pelorin-bench-filter [--runs N] LOGFILE
 //   pelorin-bench-filter [--runs N] --hostile [--agents N]
+#include "BenchArguments.h"
 #include "Median.h"
 #include "ChildProcess.h"
 #include "HostileCases.h"
@@ -120,9 +121,7 @@ int main(int argc, char** argv)
         grepSeconds.push_back(RunChild({"grep", "-ci", word, file}, true).Seconds);
     std::printf("\ngrep -ci %s on the file: median %.3f s\n", word.c_str(), Median(grepSeconds));
 
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak RSS    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak RSS    %.1f MiB\n", PeakMiB());
     FinalLogUnit();
     return 0;
 }

@@ -3,6 +3,7 @@
 // the way the window sorts after a header click, and a filter walk followed by a sort, the
 // way it sorts again after every filter change.
 //   pelorin-bench-sort [--runs N] LOGFILE
+#include "BenchArguments.h"
 #include "Median.h"
 #include "filtering/FilterEngine.h"
 #include "filtering/RecordSort.h"
@@ -25,30 +26,17 @@ double SecondsSince(TClock::time_point Start)
     return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
-double PeakMiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int runs = 5;
-    std::string file;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            file = arg;
-    }
-    if (file.empty()) {
+    const std::optional<TBenchArguments> arguments = ParseBenchArguments(argc, argv, 5);
+    if (!arguments) {
         std::fprintf(stderr, "usage: pelorin-bench-sort [--runs N] LOGFILE\n");
         return 2;
     }
+    const int runs = arguments->Runs;
+    const std::string& file = arguments->File;
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // a slow case shows what came before it
     InitLogUnit();

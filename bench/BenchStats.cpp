@@ -3,6 +3,7 @@
 // the window computes them after every filter walk: all records, the records of a filter,
 // and 10,000 records spread over the log. It also prints how much the peak memory grew.
 //   pelorin-bench-stats [--runs N] LOGFILE
+#include "BenchArguments.h"
 #include "Median.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
@@ -35,30 +36,17 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double PeakMiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int runs = 7;
-    std::string file;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            file = arg;
-    }
-    if (file.empty()) {
+    const std::optional<TBenchArguments> arguments = ParseBenchArguments(argc, argv, 7);
+    if (!arguments) {
         std::fprintf(stderr, "usage: pelorin-bench-stats [--runs N] LOGFILE\n");
         return 2;
     }
+    const int runs = arguments->Runs;
+    const std::string& file = arguments->File;
 
     InitLogUnit();
     if (!WebLog->LoadFromFile(file)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "HostileCases.h"
 
+#include "BenchArguments.h"
 #include "Median.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/LogUnit.h"
@@ -130,9 +131,7 @@ int RunHostileCases(int Runs, int Agents)
             PrintCase(name.c_str(), shown, load, filter);
         }
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak RSS    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak RSS    %.1f MiB\n", PeakMiB());
     FinalLogUnit();
     return 0;
 }

@@ -83,20 +83,14 @@ private:
         Window().btnOpenClick();
     }
 
-    // The text of the message box that Action shows, closed once read; empty if none.
+    // The text of the message box that Action shows, which every command titles with the
+    // application's title.
     QString MessageOf(const std::function<void()>& Action)
     {
-        QString text;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                QCOMPARE(box->windowTitle(), QStringLiteral("Varnesk Pelorin"));
-                box->accept();
-            }
-        });
-        watcher.start(0);
-        Action();
+        QString title;
+        const QString text = ::MessageOf(Action, &title);
+        if (!text.isEmpty())
+            [&] { QCOMPARE(title, QStringLiteral("Varnesk Pelorin")); }();
         return text;
     }
 

@@ -60,21 +60,6 @@ private:
         return texts;
     }
 
-    // The text of the message box that Action shows, closed once read; empty if none.
-    QString MessageOf(const std::function<void()>& Action)
-    {
-        QString text;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                box->accept();
-            }
-        });
-        watcher.start(0);
-        Action();
-        return text;
-    }
 
     void OpenThroughDialog(const QStringList& Paths)
     {

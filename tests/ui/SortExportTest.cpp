@@ -56,21 +56,6 @@ private:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
 
-    // The text of the message box that Action shows, closed once read; empty if none.
-    QString MessageOf(const std::function<void()>& Action)
-    {
-        QString text;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                box->accept();
-            }
-        });
-        watcher.start(0);
-        Action();
-        return text;
-    }
 
     // Unticks "hide images" (ticked at start), which runs a filter walk: every record shows.
     static void ShowAll(TfrmMain& Window)

@@ -5,9 +5,13 @@
 #include "logstore/LogUnit.h"
 #include "support/TempFile.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // The modules a window needs, and a settings folder of the test's own, for one test program.
 class TUiTestModules {
@@ -52,4 +56,23 @@ inline bool LoadIntoStore(std::string_view Bytes)
 {
     TTempFile file(Bytes);
     return WebLog->LoadFromFile(file.Path());
+}
+
+// The text of the message box that Action shows, closed once read; empty if none. Title,
+// when given, receives the box's title.
+inline QString MessageOf(const std::function<void()>& Action, QString* Title = nullptr)
+{
+    QString text;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            if (Title != nullptr)
+                *Title = box->windowTitle();
+            box->accept();
+        }
+    });
+    watcher.start(0);
+    Action();
+    return text;
 }
