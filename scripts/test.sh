@@ -42,5 +42,5 @@ bash scripts/install-deps.sh
 cmake -S . -B build-tsan -G Ninja -DPELORIN_WERROR=ON -DPELORIN_SANITIZE=thread -DPELORIN_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build-tsan -j "$jobs" --target pelorin-query pelorin_text_tests pelorin_logstore_tests \
-    pelorin_filtering_tests
+    pelorin_filtering_tests pelorin_statistics_tests pelorin_export_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E '^ui\.|LoadLimits\.FileOver4GiB'
