@@ -3,6 +3,7 @@
 
 #include "Utf8FromGb18030.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -117,7 +118,10 @@ void TRecordWriter::AppendTsvEscaped(std::string_view Field)
 
 void TRecordWriter::AppendCsvField(std::string_view Field)
 {
-    if (Field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A plain loop: find_first_of tests each byte against the set through a call, which made
+    // the quoting test the bulk of a CSV export.
+    const auto special = [](char Ch) { return Ch == ',' || Ch == '"' || Ch == '\r' || Ch == '\n'; };
+    if (std::none_of(Field.begin(), Field.end(), special)) {
         FBuffer += Field;
         return;
     }
