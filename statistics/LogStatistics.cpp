@@ -2,11 +2,10 @@
 #include "LogStatistics.h"
 
 #include "StatsAccumulator.h"
+#include "filtering/HelperThread.h"
 
 #include <algorithm>
 #include <exception>
-#include <functional>
-#include <system_error>
 #include <thread>
 
 const std::array<std::string_view, TopListCount> StatsKey::TopLists = {
@@ -238,49 +237,44 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
                                                    std::stop_token Stop, std::int32_t ParallelThreshold)
 {
     const std::int32_t count = Shown.Count();
-    TStatsAccumulator counts(Log);
     if (count < ParallelThreshold) {
+        TStatsAccumulator counts(Log);
         if (!counts.AddRows(Shown, 0, count, Stop))
             return std::nullopt;
         return Finish(counts, Log, Shown);
     }
 
-    // The second half goes to a worker. It stops on the caller's request, and also when this
-    // thread fails, so that the join on the way out is quick.
-    const std::int32_t middle = count / 2;
-    TStatsAccumulator secondHalf(Log);
-    std::stop_source halves;
-    const std::stop_callback forward(Stop, [&] { halves.request_stop(); });
-    bool firstDone = false;
-    bool secondDone = false;
-    std::exception_ptr workerError;
+    // The client figures go to a helper that reads the same rows. It stops on the caller's
+    // request, and also when this thread fails, so that the join on the way out is quick.
+    TStatsAccumulator requests(Log, spRequests);
+    TStatsAccumulator clients(Log, spClients);
+    std::stop_source parts;
+    const std::stop_callback forward(Stop, [&] { parts.request_stop(); });
+    bool requestsDone = false;
+    bool clientsDone = false;
+    std::exception_ptr helperError;
     {
-        const auto countSecondHalf = [&] {
+        const auto countClients = [&] {
             try {
-                secondDone = secondHalf.AddRows(Shown, middle, count, halves.get_token());
+                clientsDone = clients.AddRows(Shown, 0, count, parts.get_token());
             } catch (...) {
-                workerError = std::current_exception();
+                helperError = std::current_exception();
             }
         };
-        std::jthread worker;
+        std::jthread helper = TryStartHelperThread(countClients);
         try {
-            worker = std::jthread(countSecondHalf);
-        } catch (const std::system_error&) {
-            // No thread to be had: this one counts both halves, below.
-        }
-        try {
-            firstDone = counts.AddRows(Shown, 0, middle, halves.get_token());
+            requestsDone = requests.AddRows(Shown, 0, count, parts.get_token());
         } catch (...) {
-            halves.request_stop();
-            throw; // the worker is joined on the way out
+            parts.request_stop();
+            throw; // the helper is joined on the way out
         }
-        if (!worker.joinable())
-            countSecondHalf();
+        if (!helper.joinable()) // no thread to be had: this one counts them too
+            countClients();
     } // joined here
-    if (workerError)
-        std::rethrow_exception(workerError);
-    if (!firstDone || !secondDone)
+    if (helperError)
+        std::rethrow_exception(helperError);
+    if (!requestsDone || !clientsDone)
         return std::nullopt;
-    counts.Merge(secondHalf);
-    return Finish(counts, Log, Shown);
+    requests.TakeClients(std::move(clients));
+    return Finish(requests, Log, Shown);
 }

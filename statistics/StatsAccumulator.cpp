@@ -32,7 +32,7 @@ TStatusClass ClassOf(int Code)
 
 // The counts of one value, taking its first row when it is new.
 template <typename TValue>
-TValue& Count(TTextTable<TValue>& Table, const TTextHash& Hash, std::int32_t Row)
+TValue& Count(TTextTable<TValue>& Table, TTextHash Hash, std::int32_t Row)
 {
     bool fresh = false;
     TValue& counts = Table.FindOrAdd(Hash, fresh);
@@ -42,20 +42,13 @@ TValue& Count(TTextTable<TValue>& Table, const TTextHash& Hash, std::int32_t Row
     return counts;
 }
 
-// Adds From's values into Into's, then gives From's memory back before the next table
-// grows: the peak is that of the largest table.
-template <typename TValue, typename TAdd>
-void MergeTable(TTextTable<TValue>& Into, TTextTable<TValue>& From, TAdd&& Add)
-{
-    Into.AddAll(From, [&](TValue& Counts, const TValue& Other) {
-        Counts.Hits += Other.Hits;
-        Counts.First = std::min(Counts.First, Other.First);
-        Add(Counts, Other);
-    });
-    From.Release();
-}
-
 } // namespace
+
+TStatsAccumulator::TStatsAccumulator(const TWebLog& Log, TStatsPart Parts) : FLog(Log), FParts(Parts)
+{
+    if (FParts & spRequests)
+        SmallTimes.resize(SmallTimeTaken);
+}
 
 std::array<std::int64_t, StatusClassCount>& TStatsAccumulator::MinuteOf(std::int64_t Minute)
 {
@@ -74,7 +67,7 @@ struct TStatsAccumulator::TPending {
     std::optional<std::uint64_t> TimeTaken;
     std::optional<std::int64_t> Second;
     std::string_view Uri, Address, Agent, Referer;
-    TTextHash UriHash, AddressHash, AgentHash, RefererHash;
+    TTextHash UriHash = 0, AddressHash = 0, AgentHash = 0, RefererHash = 0;
     std::uint64_t VisitorHash = 0;
 };
 
@@ -111,8 +104,12 @@ bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, s
             __builtin_prefetch(ahead[colDate].data() + 64);
             __builtin_prefetch(agent.data() + agent.size());
         }
-        for (std::int32_t i = 0; i < size; ++i)
-            AddRecord(pending[i], row + i);
+        if (FParts & spRequests)
+            for (std::int32_t i = 0; i < size; ++i)
+                AddRequest(pending[i], row + i);
+        if (FParts & spClients)
+            for (std::int32_t i = 0; i < size; ++i)
+                AddClient(pending[i], row + i);
     }
     Rows += End - Begin;
     return true;
@@ -121,13 +118,7 @@ bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, s
 void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
 {
     const TRecordFields& fields = Record.Fields;
-    Item.Code = -1;
-    if (const auto status = DecimalField(fields[colStatus]); status && *status < StatusCodeCount)
-        Item.Code = static_cast<int>(*status);
-    Item.Class = ClassOf(Item.Code);
     Item.Bytes = DecimalField(fields[colBytesSent]);
-    Item.TimeTaken = DecimalField(fields[colTimeTaken]);
-
     const std::string_view date = fields[colDate];
     if (date != FLastDate) {
         const auto day = ParseLogDate(date);
@@ -135,39 +126,48 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
         FLastDayValid = day.has_value();
         FLastDay = day.value_or(0);
     }
-    Item.Second.reset();
-    if (FLastDayValid)
-        if (const auto ofDay = ParseLogTime(fields[colTime]))
-            Item.Second = FLastDay * 86400 + *ofDay;
 
-    Item.Uri = fields[colUriStem];
-    Item.Address = fields[colClientIP];
-    Item.Agent = fields[colUserAgent];
-    Item.Referer = fields[colReferer];
-    if (Item.Referer == "-")
-        Item.Referer = {};
-    if (!Item.Uri.empty())
-        Uris.Prefetch(Item.UriHash = HashText(Item.Uri));
-    Item.AgentHash = {};
-    if (!Item.Agent.empty())
-        UserAgents.Prefetch(Item.AgentHash = HashText(Item.Agent));
-    Item.VisitorHash = 0;
-    if (!Item.Address.empty()) {
-        ClientIPs.Prefetch(Item.AddressHash = HashText(Item.Address));
-        if (FLastDayValid) {
-            // GoAccess's visitor: the same address and user agent on the same day.
-            const std::uint64_t key[5] = {Item.AddressHash.Low, Item.AddressHash.High, Item.AgentHash.Low,
-                                         Item.AgentHash.High, static_cast<std::uint64_t>(FLastDay)};
-            Item.VisitorHash = XXH3_64bits(key, sizeof key);
-            Item.VisitorHash += Item.VisitorHash == 0; // 0 stands for no visitor here
-            Visitors.Prefetch(Item.VisitorHash);
-        }
+    if (FParts & spRequests) {
+        Item.Code = -1;
+        if (const auto status = DecimalField(fields[colStatus]); status && *status < StatusCodeCount)
+            Item.Code = static_cast<int>(*status);
+        Item.Class = ClassOf(Item.Code);
+        Item.TimeTaken = DecimalField(fields[colTimeTaken]);
+        Item.Second.reset();
+        if (FLastDayValid)
+            if (const auto ofDay = ParseLogTime(fields[colTime]))
+                Item.Second = FLastDay * 86400 + *ofDay;
+        Item.Uri = fields[colUriStem];
+        if (!Item.Uri.empty())
+            Uris.Prefetch(Item.UriHash = HashText(Item.Uri));
     }
-    if (!Item.Referer.empty())
-        Referers.Prefetch(Item.RefererHash = HashText(Item.Referer));
+
+    if (FParts & spClients) {
+        Item.Address = fields[colClientIP];
+        Item.Agent = fields[colUserAgent];
+        Item.Referer = fields[colReferer];
+        if (Item.Referer == "-")
+            Item.Referer = {};
+        Item.AgentHash = 0;
+        if (!Item.Agent.empty())
+            UserAgents.Prefetch(Item.AgentHash = HashText(Item.Agent));
+        Item.VisitorHash = 0;
+        if (!Item.Address.empty()) {
+            ClientIPs.Prefetch(Item.AddressHash = HashText(Item.Address));
+            if (FLastDayValid) {
+                // GoAccess's visitor: the same address and user agent on the same day.
+                const std::uint64_t key[3] = {Item.AddressHash, Item.AgentHash, static_cast<std::uint64_t>(FLastDay)};
+                Item.VisitorHash = XXH3_64bits(key, sizeof key);
+                Item.VisitorHash += Item.VisitorHash == 0; // 0 stands for no visitor here
+                Visitors.Prefetch(Item.VisitorHash);
+            }
+        }
+        if (!Item.Referer.empty())
+            Referers.Prefetch(Item.RefererHash = HashText(Item.Referer));
+    }
 }
 
-void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
+void TStatsAccumulator::AddRequest(const TPending& Item, std::int32_t Row)
 {
     if (Item.Code >= 0)
         ++StatusHits[static_cast<std::size_t>(Item.Code)];
@@ -186,7 +186,6 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
         MaxSecond = std::max(MaxSecond, *Item.Second);
         ++MinuteOf(*Item.Second / 60)[Item.Class];
     }
-
     if (!Item.Uri.empty()) {
         TUriCounts& counts = Count(Uris, Item.UriHash, Row);
         counts.BytesSent += bytes;
@@ -197,6 +196,11 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
         if (Item.Code == 404)
             Count(NotFoundUris, Item.UriHash, Row);
     }
+}
+
+void TStatsAccumulator::AddClient(const TPending& Item, std::int32_t Row)
+{
+    const std::uint64_t bytes = Item.Bytes.value_or(0);
     if (!Item.Agent.empty()) {
         bool fresh = false;
         TClientCounts& counts = UserAgents.FindOrAdd(Item.AgentHash, fresh);
@@ -217,39 +221,11 @@ void TStatsAccumulator::AddRecord(const TPending& Item, std::int32_t Row)
         Count(Referers, Item.RefererHash, Row);
 }
 
-void TStatsAccumulator::Merge(TStatsAccumulator& Other)
+void TStatsAccumulator::TakeClients(TStatsAccumulator&& Other)
 {
-    Rows += Other.Rows;
-    MinSecond = std::min(MinSecond, Other.MinSecond);
-    MaxSecond = std::max(MaxSecond, Other.MaxSecond);
-    for (const auto& [minute, hits] : Other.MinuteHits) {
-        auto& into = MinuteHits[minute];
-        for (std::size_t i = 0; i < into.size(); ++i)
-            into[i] += hits[i];
-    }
-    FLastMinute = std::numeric_limits<std::int64_t>::min();
-    for (std::size_t i = 0; i < StatusHits.size(); ++i)
-        StatusHits[i] += Other.StatusHits[i];
-    for (std::size_t i = 0; i < ClassHits.size(); ++i)
-        ClassHits[i] += Other.ClassHits[i];
-    BytesSent += Other.BytesSent;
-    for (std::size_t i = 0; i < SmallTimes.size(); ++i)
-        SmallTimes[i] += Other.SmallTimes[i];
-    LargeTimes.insert(LargeTimes.end(), Other.LargeTimes.begin(), Other.LargeTimes.end());
-    TimeTakenCount += Other.TimeTakenCount;
-    CrawlerHits += Other.CrawlerHits;
-    MergeTable(Uris, Other.Uris, [](TUriCounts& Into, const TUriCounts& From) {
-        Into.BytesSent += From.BytesSent;
-        Into.TimeTakenSum += From.TimeTakenSum;
-        Into.TimeTakenCount += From.TimeTakenCount;
-    });
-    const auto addClient = [](TClientCounts& Into, const TClientCounts& From) {
-        Into.BytesSent += From.BytesSent;
-        Into.Crawler = From.Crawler;
-    };
-    MergeTable(ClientIPs, Other.ClientIPs, addClient);
-    MergeTable(UserAgents, Other.UserAgents, addClient);
-    MergeTable(Referers, Other.Referers, [](TRefererCounts&, const TRefererCounts&) {});
-    MergeTable(NotFoundUris, Other.NotFoundUris, [](TNotFoundCounts&, const TNotFoundCounts&) {});
-    Visitors.AddAll(Other.Visitors);
+    CrawlerHits = Other.CrawlerHits;
+    ClientIPs = std::move(Other.ClientIPs);
+    UserAgents = std::move(Other.UserAgents);
+    Referers = std::move(Other.Referers);
+    Visitors = std::move(Other.Visitors);
 }

@@ -43,47 +43,61 @@ struct TNotFoundCounts {
     std::int32_t First = NeverShown; // the first row where it answered 404
 };
 
-// The running counts of a run of shown rows. Two halves of the list are counted apart and
-// merged; nothing here grows with the number of records, only with the distinct values.
+// The figures a pass counts. A large list is counted on two threads that split the
+// figures between them rather than the rows: each reads every shown record but fills only
+// its own tables, so every table is built once (no second copy, no merge), and each
+// thread's cache misses fall on tables of its own.
+enum TStatsPart : std::uint8_t {
+    spRequests = 1, // statuses, bytes, time-taken, the span and its bars, URIs and their 404s
+    spClients = 2,  // client addresses, user agents and crawlers, visitors, referers
+    spAllParts = spRequests | spClients,
+};
+
+// The running counts of the shown rows, of the figures of Parts; the other figures stay
+// empty. Nothing here grows with the number of records, only with the distinct values.
 class TStatsAccumulator {
 public:
     // Time-taken values below this are counted in a histogram, larger ones kept one by one.
     static constexpr std::size_t SmallTimeTaken = 1 << 16;
     static constexpr int StatusCodeCount = 1000;
 
-    explicit TStatsAccumulator(const TWebLog& Log) : FLog(Log) {}
+    explicit TStatsAccumulator(const TWebLog& Log, TStatsPart Parts = spAllParts);
 
-    // Counts rows [Begin, End) of Shown; false when Stop was requested on the way.
+    // Counts rows [Begin, End) of Shown, which follow the rows counted so far; false when
+    // Stop was requested on the way.
     bool AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End, const std::stop_token& Stop);
-    // Adds what Other counted; Other must have counted later rows of the same list. Other's
-    // tables are emptied on the way, to keep the peak memory low.
-    void Merge(TStatsAccumulator& Other);
+    // Takes the client figures that Other counted over the same rows.
+    void TakeClients(TStatsAccumulator&& Other);
 
     std::int64_t Rows = 0;
+    // spRequests
     std::int64_t MinSecond = std::numeric_limits<std::int64_t>::max();
     std::int64_t MaxSecond = std::numeric_limits<std::int64_t>::min();
     std::unordered_map<std::int64_t, std::array<std::int64_t, StatusClassCount>> MinuteHits;
     std::array<std::int64_t, StatusCodeCount> StatusHits{};
     std::array<std::int64_t, StatusClassCount> ClassHits{};
     std::uint64_t BytesSent = 0;
-    std::vector<std::uint32_t> SmallTimes = std::vector<std::uint32_t>(SmallTimeTaken);
+    std::vector<std::uint32_t> SmallTimes;
     std::vector<std::uint64_t> LargeTimes;
     std::int64_t TimeTakenCount = 0;
-    std::int64_t CrawlerHits = 0;
     TTextTable<TUriCounts> Uris;
+    TTextTable<TNotFoundCounts> NotFoundUris;
+    // spClients
+    std::int64_t CrawlerHits = 0;
     TTextTable<TClientCounts> ClientIPs;
     TTextTable<TClientCounts> UserAgents;
     TTextTable<TRefererCounts> Referers;
-    TTextTable<TNotFoundCounts> NotFoundUris;
     THashSet Visitors;
 
 private:
     struct TPending;
     void Prepare(const TLogRecord& Record, TPending& Item);
-    void AddRecord(const TPending& Item, std::int32_t Row);
+    void AddRequest(const TPending& Item, std::int32_t Row);
+    void AddClient(const TPending& Item, std::int32_t Row);
     std::array<std::int64_t, StatusClassCount>& MinuteOf(std::int64_t Minute);
 
     const TWebLog& FLog;
+    TStatsPart FParts;
     // The last date read and its day number: consecutive records nearly always share it.
     std::string_view FLastDate;
     std::int64_t FLastDay = 0;

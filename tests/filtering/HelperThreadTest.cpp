@@ -1,39 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "filtering/FilterEngine.h"
-#include "filtering/HelperThread.h"
 #include "logstore/LogUnit.h"
-#include "support/FailingAllocation.h"
+#include "support/HelperThreadSeam.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
-#include <system_error>
 
 namespace {
-
-std::jthread NoThreadToBeHad(std::function<void()>)
-{
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-}
-
-// A real helper thread on which memory runs out at the first allocation.
-std::jthread HelperWithoutMemory(std::function<void()> Work)
-{
-    return std::jthread([Work = std::move(Work)] {
-        TFailingAllocation noMemory;
-        Work();
-    });
-}
-
-// Puts in a thread start for the life of a test.
-class TThreadStartSwap {
-public:
-    explicit TThreadStartSwap(THelperThreadStart Start) : FPrevious(SetHelperThreadStart(Start)) {}
-    ~TThreadStartSwap() { SetHelperThreadStart(FPrevious); }
-
-private:
-    THelperThreadStart FPrevious;
-};
 
 class HelperThreadTest : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "statistics/LogStatistics.h"
 #include "statistics/LogTime.h"
 #include "statistics/StatsJson.h"
+#include "support/HelperThreadSeam.h"
 #include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
@@ -149,15 +150,23 @@ TEST_F(LogStatisticsTest, FiguresOfAHandCountedLog)
     ExpectList(stats->Top[tlSlowestUris], {{"/z", 11, 1000, mean}, {"/a", 11, 1000, mean}}, 24);
 }
 
-TEST_F(LogStatisticsTest, TwoHalvesGiveTheFiguresOfOneWalkAndShownRowsAreTheOnlyOnesCounted)
+// Two threads, and the calling thread alone when no second one can be had, give the figures
+// of one pass.
+TEST_F(LogStatisticsTest, EveryWayOfCountingGivesTheFiguresOfOnePassAndShownRowsAreTheOnlyOnesCounted)
 {
     ASSERT_TRUE(LoadBytes(Log, HandLog()));
     const auto utf8 = [](std::string_view Text) { return std::string(Text); };
     const TIntegerList all = AllRows();
-    const auto oneWalk = ComputeLogStatistics(Log, all, {}, 1 << 30);
-    const auto halves = ComputeLogStatistics(Log, all, {}, 1);
-    ASSERT_TRUE(oneWalk && halves);
-    EXPECT_EQ(StatisticsJson(*halves, utf8), StatisticsJson(*oneWalk, utf8));
+    const auto onePass = ComputeLogStatistics(Log, all, {}, 1 << 30);
+    const auto twoThreads = ComputeLogStatistics(Log, all, {}, 1);
+    ASSERT_TRUE(onePass && twoThreads);
+    EXPECT_EQ(StatisticsJson(*twoThreads, utf8), StatisticsJson(*onePass, utf8));
+    {
+        TThreadStartSwap noThreads(NoThreadToBeHad);
+        const auto oneThread = ComputeLogStatistics(Log, all, {}, 1);
+        ASSERT_TRUE(oneThread);
+        EXPECT_EQ(StatisticsJson(*oneThread, utf8), StatisticsJson(*onePass, utf8));
+    }
 
     // Rows 20-23 only: the crawler share matches the crawler flags of the filters.
     TIntegerList tail;
@@ -173,6 +182,23 @@ TEST_F(LogStatisticsTest, TwoHalvesGiveTheFiguresOfOneWalkAndShownRowsAreTheOnly
     EXPECT_EQ(stats->DistinctUris, 4);
     EXPECT_EQ((*stats->Top[tlUris])[0].Value, "/missing");
     EXPECT_TRUE(stats->Top[tlSlowestUris]->empty());
+}
+
+// The helper counts the referers: with enough distinct ones its tables must grow, and
+// memory runs out there.
+TEST_F(LogStatisticsTest, MemoryRunningOutOnTheHelperReachesTheCaller)
+{
+    std::string log = "#Fields: date time cs-uri-stem cs(Referer)\n";
+    for (int i = 0; i < 2000; ++i)
+        log += "2026-03-01 00:00:00 /a http://r/" + std::to_string(i) + "\n";
+    ASSERT_TRUE(LoadBytes(Log, log));
+    {
+        TThreadStartSwap noMemory(HelperWithoutMemory);
+        EXPECT_THROW(ComputeLogStatistics(Log, AllRows(), {}, 1), std::bad_alloc);
+    }
+    const auto stats = ComputeLogStatistics(Log, AllRows(), {}, 1);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->Top[tlReferers]->size(), TopListLength);
 }
 
 TEST_F(LogStatisticsTest, AStopRequestGivesNothing)
