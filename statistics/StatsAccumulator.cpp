@@ -23,6 +23,23 @@ std::optional<std::uint64_t> DecimalField(std::string_view Text)
     return value;
 }
 
+// Whether two fields hold the same bytes; dates and times are compared a word at a time,
+// where the comparison of string_view would call memcmp for every record.
+bool SameShortText(std::string_view A, std::string_view B)
+{
+    const std::size_t size = A.size();
+    if (size != B.size())
+        return false;
+    if (size < 8 || size > 16)
+        return A == B;
+    std::uint64_t headA, tailA, headB, tailB;
+    std::memcpy(&headA, A.data(), 8);
+    std::memcpy(&tailA, A.data() + size - 8, 8);
+    std::memcpy(&headB, B.data(), 8);
+    std::memcpy(&tailB, B.data() + size - 8, 8);
+    return ((headA ^ headB) | (tailA ^ tailB)) == 0;
+}
+
 TStatusClass ClassOf(int Code)
 {
     if (Code >= 200 && Code < 600)
@@ -120,7 +137,7 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
     const TRecordFields& fields = Record.Fields;
     Item.Bytes = DecimalField(fields[colBytesSent]);
     const std::string_view date = fields[colDate];
-    if (date != FLastDate) {
+    if (!SameShortText(date, FLastDate)) {
         const auto day = ParseLogDate(date);
         FLastDate = date;
         FLastDayValid = day.has_value();
@@ -133,10 +150,14 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
             Item.Code = static_cast<int>(*status);
         Item.Class = ClassOf(Item.Code);
         Item.TimeTaken = DecimalField(fields[colTimeTaken]);
+        const std::string_view time = fields[colTime];
+        if (!SameShortText(time, FLastTime)) {
+            FLastTime = time;
+            FLastTimeOfDay = ParseLogTime(time);
+        }
         Item.Second.reset();
-        if (FLastDayValid)
-            if (const auto ofDay = ParseLogTime(fields[colTime]))
-                Item.Second = FLastDay * 86400 + *ofDay;
+        if (FLastDayValid && FLastTimeOfDay)
+            Item.Second = FLastDay * 86400 + *FLastTimeOfDay;
         Item.Uri = fields[colUriStem];
         if (!Item.Uri.empty())
             Uris.Prefetch(Item.UriHash = HashText(Item.Uri));

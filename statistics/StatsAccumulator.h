@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stop_token>
 #include <unordered_map>
 #include <vector>
@@ -98,10 +99,13 @@ private:
 
     const TWebLog& FLog;
     TStatsPart FParts;
-    // The last date read and its day number: consecutive records nearly always share it.
+    // The last date read and its day number: consecutive records nearly always share it;
+    // and the last time read, which busy sites log many times a second.
     std::string_view FLastDate;
     std::int64_t FLastDay = 0;
     bool FLastDayValid = false;
+    std::string_view FLastTime;
+    std::optional<std::int32_t> FLastTimeOfDay;
     std::int64_t FLastMinute = std::numeric_limits<std::int64_t>::min();
     std::array<std::int64_t, StatusClassCount>* FLastMinuteHits = nullptr;
 };

@@ -73,27 +73,35 @@ private:
         {
             for (std::size_t slot = Home(Hash);; slot = Next(slot)) {
                 TSlot& entry = FSlots[slot];
-                if (entry.Hash == 0) {
-                    if ((FCount + 1) * 4 > FSlots.size() * 3) {
-                        Rehash(TSlotArray<TSlot>::GrownSize(FSlots.size()));
-                        return FindOrAdd(Hash, Fresh);
-                    }
-                    ++FCount;
-                    entry.Hash = Hash;
-                    entry.Value = TValue{};
-                    Fresh = true;
-                    return entry.Value;
-                }
                 if (entry.Hash == Hash) {
                     Fresh = false;
                     return entry.Value;
                 }
+                if (entry.Hash == 0)
+                    return Add(Hash, slot, Fresh);
             }
         }
 
         const TSlotArray<TSlot>& Slots() const { return FSlots; }
 
     private:
+        // Kept out of line, so that the search above inlines into the counting loop.
+        [[gnu::noinline]] TValue& Add(TTextHash Hash, std::size_t FreeSlot, bool& Fresh)
+        {
+            if ((FCount + 1) * 4 > FSlots.size() * 3) {
+                Rehash(TSlotArray<TSlot>::GrownSize(FSlots.size()));
+                FreeSlot = Home(Hash);
+                while (FSlots[FreeSlot].Hash != 0)
+                    FreeSlot = Next(FreeSlot);
+            }
+            ++FCount;
+            TSlot& entry = FSlots[FreeSlot];
+            entry.Hash = Hash;
+            entry.Value = TValue{};
+            Fresh = true;
+            return entry.Value;
+        }
+
         // A key's first slot, from the top bits of its hash scaled to the size (Lemire's
         // fastrange), which lets a large segment fill whole huge pages.
         std::size_t Home(TTextHash Hash) const
