@@ -82,14 +82,15 @@ Qt::ItemFlags TLogListModel::flags(const QModelIndex& Index) const
     return Index.isValid() ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
 }
 
-int TLogListModel::FindRowStartingWith(int Column, std::string_view Prefix, int From) const
+int TLogListModel::FindRowStartingWith(int Column, const TTypedPrefixes& Prefixes, int From) const
 {
-    if (FRows == 0 || Prefix.empty())
+    if (FRows == 0)
         return -1;
     From = ((From % FRows) + FRows) % FRows;
     for (int step = 0; step < FRows; ++step) {
         const int row = (From + step) % FRows;
-        if (StartsWithIgnoringAsciiCase(FCells.CellBytes(row, Column), Prefix))
+        const std::string& prefix = Prefixes[static_cast<std::size_t>(FCells.RowEncoding(row))];
+        if (!prefix.empty() && StartsWithIgnoringAsciiCase(FCells.CellBytes(row, Column), prefix))
             return row;
     }
     return -1;

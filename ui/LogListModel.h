@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "text/TextEncoding.h"
+
 #include <QAbstractTableModel>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,7 +18,13 @@ public:
     virtual QString CellText(int Row, int Column) const = 0;
     // The cell's bytes in the log's encoding; used to search many rows without decoding.
     virtual std::string_view CellBytes(int Row, int Column) const = 0;
+    // The encoding of the file the row's record came from.
+    virtual TTextEncoding RowEncoding(int Row) const = 0;
 };
+
+// Typed text in each encoding a log may be in, by TTextEncoding; empty where the encoding
+// cannot hold it. Several files open may differ in encoding.
+using TTypedPrefixes = std::array<std::string, 2>;
 
 // The virtual list model: it holds no data, only a row count that the window sets, and asks
 // ILogCells for the text of each cell that is painted or asked for. Read-only.
@@ -41,7 +50,7 @@ public:
 
     // The first row from From on (wrapping round) whose cell in Column starts with Prefix,
     // ASCII letters compared without case; -1 when there is none.
-    int FindRowStartingWith(int Column, std::string_view Prefix, int From) const;
+    int FindRowStartingWith(int Column, const TTypedPrefixes& Prefixes, int From) const;
 
 private:
     const ILogCells& FCells;

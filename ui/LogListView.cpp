@@ -121,13 +121,13 @@ void TLogListView::keyboardSearch(const QString& Search)
 
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     const int from = continues && current >= 0 ? current : current + 1;
-    const std::string prefix = FEncode ? FEncode(FTyped) : FTyped.toStdString();
-    if (prefix.empty())
-        return; // typed text the log's encoding cannot hold starts no cell
+    const TTypedPrefixes prefixes = FEncode ? FEncode(FTyped) : TTypedPrefixes{FTyped.toStdString(), {}};
+    if (prefixes[0].empty() && prefixes[1].empty())
+        return; // typed text no encoding can hold starts no cell
     const int column = horizontalHeader()->sortIndicatorSection();
-    int row = FSortedSearch ? FSortedSearch(column, prefix) : NotSorted;
+    int row = FSortedSearch ? FSortedSearch(column, prefixes) : NotSorted;
     if (row == NotSorted)
-        row = FModel->FindRowStartingWith(column, prefix, from);
+        row = FModel->FindRowStartingWith(column, prefixes, from);
     if (row < 0)
         return;
     const QModelIndex found = FModel->index(row, std::max(0, column));

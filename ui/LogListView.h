@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "LogListModel.h"
+
 #include <QElapsedTimer>
 #include <QTableView>
 
@@ -9,7 +11,6 @@
 #include <string_view>
 
 class QSettings;
-class TLogListModel;
 
 // The report list of the main window: a virtual table of fixed-height rows with grid lines,
 // one whole row selected at a time, tips from the cell text, and a sort indicator that
@@ -28,13 +29,13 @@ public:
     void SetLogModel(TLogListModel* Model);
     TLogListModel* LogModel() const { return FModel; }
 
-    // Encodes typed text for the type-ahead search in the log's encoding.
-    void SetTypeAheadEncoder(std::function<std::string(const QString&)> Encoder) { FEncode = std::move(Encoder); }
+    // Encodes typed text for the type-ahead search in the encodings of the open files.
+    void SetTypeAheadEncoder(std::function<TTypedPrefixes(const QString&)> Encoder) { FEncode = std::move(Encoder); }
 
-    // Finds the first row that starts with Prefix by bisection when the list is sorted by
-    // Column in an order that allows it: the row, -1 for none, NotSorted to search row by row.
+    // Finds the first row that starts with the prefix by bisection when the list is sorted
+    // by Column in an order that allows it: the row, -1 for none, NotSorted to search row by row.
     static constexpr int NotSorted = -2;
-    void SetSortedSearch(std::function<int(int Column, std::string_view Prefix)> Search)
+    void SetSortedSearch(std::function<int(int Column, const TTypedPrefixes& Prefixes)> Search)
     {
         FSortedSearch = std::move(Search);
     }
@@ -59,8 +60,8 @@ private:
     int FirstShownColumn() const;
 
     TLogListModel* FModel = nullptr;
-    std::function<std::string(const QString&)> FEncode;
-    std::function<int(int Column, std::string_view Prefix)> FSortedSearch;
+    std::function<TTypedPrefixes(const QString&)> FEncode;
+    std::function<int(int Column, const TTypedPrefixes& Prefixes)> FSortedSearch;
     QString FTyped;
     QElapsedTimer FSinceTyped;
 };

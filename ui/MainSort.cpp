@@ -12,11 +12,19 @@
 #include <QMenu>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace {
 
 unsigned char FoldForSort(unsigned char Byte)
 {
     return (Byte >= 'a' && Byte <= 'z') ? static_cast<unsigned char>(Byte - 32) : Byte;
+}
+
+bool OneEncoding(const TWebLog& Log)
+{
+    return std::all_of(Log.Files().begin(), Log.Files().end(),
+                       [&](const TLogFile& File) { return File.Encoding == Log.Encoding(); });
 }
 
 // Compares the start of Cell with Prefix in the order of a text sort: negative when the
@@ -52,12 +60,17 @@ void TfrmMain::CreateSortControls()
             [this, header](const QPoint& At) { mnuHeader->exec(header->viewport()->mapToGlobal(At)); });
 
     // On a list sorted by a text column the rows that start with a prefix lie together.
-    lstLog->SetSortedSearch([this](int Column, std::string_view Prefix) {
+    // Files of different encodings sort their texts by different bytes: searched row by row.
+    lstLog->SetSortedSearch([this](int Column, const TTypedPrefixes& Prefixes) {
         const int rows = std::min(FModel->rowCount(), FIndexList->Count());
-        if (Busy() || Column < 1 || Column != FSortedColumn + 1 || SortKindOf(Column - 1) != soText)
+        if (Busy() || Column < 1 || Column != FSortedColumn + 1 || SortKindOf(Column - 1) != soText ||
+            !OneEncoding(*WebLog))
             return TLogListView::NotSorted;
+        const std::string& prefix = Prefixes[static_cast<std::size_t>(WebLog->Encoding())];
+        if (prefix.empty())
+            return -1;
         const auto order = [&](int Row) {
-            const int compared = ComparePrefix(CellBytes(Row, Column), Prefix);
+            const int compared = ComparePrefix(CellBytes(Row, Column), prefix);
             return FSortedDescending ? -compared : compared;
         };
         int low = 0, high = rows; // the first row whose order is not below the prefix

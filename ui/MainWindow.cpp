@@ -130,9 +130,9 @@ void TfrmMain::CreateControls()
         },
         this);
     lstLog->setItemDelegate(FDelegate);
-    lstLog->SetTypeAheadEncoder([this](const QString& Text) {
-        const bool known = WebLog != nullptr && FBusy != TBusy::Loading;
-        return EncodeLogText(Text, known ? WebLog->Encoding() : TTextEncoding::Utf8).Bytes;
+    lstLog->SetTypeAheadEncoder([](const QString& Text) {
+        return TTypedPrefixes{EncodeLogText(Text, TTextEncoding::Utf8).Bytes,
+                              EncodeLogText(Text, TTextEncoding::Gb18030).Bytes};
     });
     connect(lstLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& Selected, const QItemSelection& Deselected) {
@@ -433,6 +433,12 @@ const TLogRecord* TfrmMain::RecordOfRow(int Row) const
         Row >= FIndexList->Count())
         return nullptr;
     return WebLog->GetRecord(FIndexList->GetItem(Row));
+}
+
+TTextEncoding TfrmMain::RowEncoding(int Row) const
+{
+    const TLogRecord* record = RecordOfRow(Row);
+    return record == nullptr ? TTextEncoding::Utf8 : WebLog->EncodingOf(FIndexList->GetItem(Row));
 }
 
 std::string_view TfrmMain::CellBytes(int Row, int Column) const

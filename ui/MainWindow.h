@@ -138,6 +138,7 @@ public:
     // ILogCells
     QString CellText(int Row, int Column) const override { return lstLogVMGetItemInfo(Row, Column); }
     std::string_view CellBytes(int Row, int Column) const override;
+    TTextEncoding RowEncoding(int Row) const override;
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,20 @@ private slots:
         Child<QLineEdit>(Window(), "edtKeyword")->setText(QStringLiteral("新"));
         Window().btnSearchClick();
         QCOMPARE(Column(0), Texts({"u_ex160302.log", "u_ex160303.log"}));
+    }
+
+    // The first file is UTF-8: typed text must still find the rows of a GB18030 file (on a
+    // list sorted by the column, which files of two encodings do not sort alike).
+    void TypingFindsTheRowsOfEveryEncoding()
+    {
+        Window().OpenFiles({Put("u_ex160301.log", DayOne), Put("u_ex160303.log", DayThree)});
+        auto* list = Child<TLogListView>(Window(), "lstLog");
+        constexpr int uriColumn = 4;
+        const auto fileOrderAgain = qScopeGuard([list] { list->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder); });
+        list->horizontalHeader()->setSortIndicator(uriColumn, Qt::AscendingOrder);
+        QTRY_COMPARE(Column(uriColumn), Texts({"/a1.html", "/a2.html", "/新.html"}));
+        list->keyboardSearch(QStringLiteral("/新"));
+        QCOMPARE(list->currentIndex().row(), 2);
     }
 
     void AFolderWithSubfoldersAndDroppedFilesOpenAll()
