@@ -177,7 +177,8 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
             ClientIPs.Prefetch(Item.AddressHash = HashText(Item.Address));
             if (FLastDayValid) {
                 // GoAccess's visitor: the same address and user agent on the same day.
-                const std::uint64_t key[3] = {Item.AddressHash, Item.AgentHash, static_cast<std::uint64_t>(FLastDay)};
+                const std::uint64_t key[3] = {Item.AddressHash, Item.AgentHash,
+                                             static_cast<std::uint64_t>(FLastDay)};
                 Item.VisitorHash = XXH3_64bits(key, sizeof key);
                 Item.VisitorHash += Item.VisitorHash == 0; // 0 stands for no visitor here
                 Visitors.Prefetch(Item.VisitorHash);

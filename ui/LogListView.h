@@ -30,7 +30,10 @@ public:
     TLogListModel* LogModel() const { return FModel; }
 
     // Encodes typed text for the type-ahead search in the encodings of the open files.
-    void SetTypeAheadEncoder(std::function<TTypedPrefixes(const QString&)> Encoder) { FEncode = std::move(Encoder); }
+    void SetTypeAheadEncoder(std::function<TTypedPrefixes(const QString&)> Encoder)
+    {
+        FEncode = std::move(Encoder);
+    }
 
     // Finds the first row that starts with the prefix by bisection when the list is sorted
     // by Column in an order that allows it: the row, -1 for none, NotSorted to search row by row.

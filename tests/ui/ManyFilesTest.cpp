@@ -125,7 +125,8 @@ private slots:
         Window().OpenFiles({Put("u_ex160301.log", DayOne), Put("u_ex160303.log", DayThree)});
         auto* list = Child<TLogListView>(Window(), "lstLog");
         constexpr int uriColumn = 4;
-        const auto fileOrderAgain = qScopeGuard([list] { list->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder); });
+        const auto fileOrderAgain =
+            qScopeGuard([list] { list->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder); });
         list->horizontalHeader()->setSortIndicator(uriColumn, Qt::AscendingOrder);
         QTRY_COMPARE(Column(uriColumn), Texts({"/a1.html", "/a2.html", "/新.html"}));
         list->keyboardSearch(QStringLiteral("/新"));
