@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <numeric>
 #include <string_view>
 #include <thread>
@@ -533,27 +534,51 @@ private:
     }
 
     // Every text of the run goes on past the bytes its keys shared. Texts that agree on more
-    // bytes than that (a long URI) skip them at once: the common prefix with the run's first
-    // text is measured while the next keys are made.
+    // bytes than that (a long URI) skip them: a sample guesses how many, the keys are made past
+    // them while the common prefix of all texts is measured, and made again when it was less.
     void Refine(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs) const
     {
-        std::size_t offset = Run.Offset + FStep;
+        if (Run.End - Run.Begin >= FileOrderFrom)
+            SortByIndexBitmap(Entries + Run.Begin, Entries + Run.End);
+        const std::size_t offset = Run.Offset + FStep;
         const std::string_view firstText = FieldOf(Entries[Run.Begin]);
-        std::size_t commons[2] = {firstText.size() - offset, firstText.size() - offset};
+        std::size_t skip = SampledCommonPrefix(Entries, Run, offset, firstText);
+        skip = skip >= FStep ? skip : 0;
+        std::size_t commons[2];
+        commons[0] = commons[1] = skip > 0 ? skip : firstText.size() - offset;
         ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int Part) {
             std::size_t& common = commons[Part];
-            MakeKeys(Entries, Begin, End, offset,
+            MakeKeys(Entries, Begin, End, offset + skip,
                      [&](std::string_view Text) { common = CommonPrefix(Text, firstText, offset, common); });
         });
         const std::size_t common = std::min(commons[0], commons[1]);
-        if (common >= FStep) {
-            offset += common;
+        if (const std::size_t wanted = common >= FStep ? common : 0; wanted != skip) {
+            skip = wanted;
             ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int) {
-                MakeKeys(Entries, Begin, End, offset, [](std::string_view) {});
+                MakeKeys(Entries, Begin, End, offset + skip, [](std::string_view) {});
             });
         }
         RadixSort<TByKey>(Entries + Run.Begin, Entries + Run.End, TwoThreads);
-        FindRuns(Entries, {Run.Begin, Run.End, static_cast<std::uint32_t>(offset)}, Runs);
+        FindRuns(Entries, {Run.Begin, Run.End, static_cast<std::uint32_t>(offset + skip)}, Runs);
+    }
+
+    // A large run is read in file order, far faster than at random, when its indices lie close
+    // enough together to be put in order by a bitmap.
+    static constexpr std::int32_t FileOrderFrom = 1 << 14;
+
+    // The bytes from Offset in which a sample of a large run's texts agree with FirstText; 0
+    // for a small run, whose texts are measured as its keys are made.
+    std::size_t SampledCommonPrefix(const TSortEntry* Entries, const TRun& Run, std::size_t Offset,
+                                    std::string_view FirstText) const
+    {
+        constexpr std::int32_t samples = 64;
+        const std::int32_t size = Run.End - Run.Begin;
+        if (size < 16 * samples)
+            return 0;
+        std::size_t common = FirstText.size() - Offset;
+        for (std::int32_t i = 1; i < samples && common > 0; ++i)
+            common = CommonPrefix(FieldOf(Entries[Run.Begin + size / samples * i]), FirstText, Offset, common);
+        return common;
     }
 
     // Most runs of a log's columns hold a few texts many times (user agents, referrers): a
@@ -791,8 +816,8 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
         if (Log.GetRecord(items[i]) == nullptr)
             throw EListError("Sort of an index outside the log (" + std::to_string(items[i]) + ")");
 
-    std::vector<TSortEntry> entries(static_cast<std::size_t>(count));
-    TSortEntry* const data = entries.data();
+    const auto entries = std::make_unique_for_overwrite<TSortEntry[]>(static_cast<std::size_t>(count));
+    TSortEntry* const data = entries.get();
     const bool parallel = count >= FParallelThreshold && count >= 2;
     bool mainDone = true, helperDone = true;
 
