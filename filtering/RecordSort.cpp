@@ -180,7 +180,9 @@ using TBucketSizes = std::array<std::ptrdiff_t, 256>;
 template <typename TOrder>
 TBucketSizes DistributeByDigit(TSortEntry* First, TSortEntry* Last, int Shift)
 {
-    const auto digit = [Shift](const TSortEntry& Entry) { return static_cast<std::size_t>(TOrder::Value(Entry) >> Shift) & 255; };
+    const auto digit = [Shift](const TSortEntry& Entry) {
+        return static_cast<std::size_t>(TOrder::Value(Entry) >> Shift) & 255;
+    };
     TBucketSizes count{}, head{}, end{};
     for (const TSortEntry* entry = First; entry != Last; ++entry)
         ++count[digit(*entry)];
@@ -249,8 +251,10 @@ bool SortByIndexBitmap(TSortEntry* First, TSortEntry* Last)
     // The indices are written in order over the Index fields, never ahead of the bitmap's words.
     TSortEntry* place = First;
     for (std::size_t word = 0; word < words; ++word) {
-        for (std::uint64_t bits = First[word].Key; bits != 0; bits &= bits - 1)
-            (place++)->Index = base + static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+        for (std::uint64_t bits = First[word].Key; bits != 0; bits &= bits - 1) {
+            const std::size_t bit = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            (place++)->Index = base + static_cast<std::int32_t>(bit);
+        }
     }
     restoreKeys();
     return true;
@@ -494,7 +498,8 @@ private:
     }
 
     // Takes runs from the shared list until it is exhausted; each is settled depth first here.
-    void SettleShared(TSortEntry* Entries, const std::vector<TRun>& Runs, std::atomic<std::size_t>& Next) const
+    void SettleShared(TSortEntry* Entries, const std::vector<TRun>& Runs,
+                      std::atomic<std::size_t>& Next) const
     {
         std::vector<TRun> pending;
         for (std::size_t i = Next++; i < Runs.size(); i = Next++) {
@@ -538,8 +543,10 @@ private:
     // them while the common prefix of all texts is measured, and made again when it was less.
     void Refine(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs) const
     {
-        if (Run.End - Run.Begin >= FileOrderFrom)
-            SortByIndexBitmap(Entries + Run.Begin, Entries + Run.End);
+        TSortEntry* const first = Entries + Run.Begin;
+        TSortEntry* const last = Entries + Run.End;
+        if (Run.End - Run.Begin >= FileOrderFrom && !std::is_sorted(first, last, TByIndex::Less))
+            SortByIndexBitmap(first, last); // a failed ranking has left its run in index order
         const std::size_t offset = Run.Offset + FStep;
         const std::string_view firstText = FieldOf(Entries[Run.Begin]);
         std::size_t skip = SampledCommonPrefix(Entries, Run, offset, firstText);
@@ -558,7 +565,7 @@ private:
                 MakeKeys(Entries, Begin, End, offset + skip, [](std::string_view) {});
             });
         }
-        RadixSort<TByKey>(Entries + Run.Begin, Entries + Run.End, TwoThreads);
+        RadixSort<TByKey>(first, last, TwoThreads);
         FindRuns(Entries, {Run.Begin, Run.End, static_cast<std::uint32_t>(offset + skip)}, Runs);
     }
 
@@ -576,8 +583,10 @@ private:
         if (size < 16 * samples)
             return 0;
         std::size_t common = FirstText.size() - Offset;
-        for (std::int32_t i = 1; i < samples && common > 0; ++i)
-            common = CommonPrefix(FieldOf(Entries[Run.Begin + size / samples * i]), FirstText, Offset, common);
+        for (std::int32_t i = 1; i < samples && common > 0; ++i) {
+            const std::string_view text = FieldOf(Entries[Run.Begin + size / samples * i]);
+            common = CommonPrefix(text, FirstText, Offset, common);
+        }
         return common;
     }
 
@@ -598,7 +607,8 @@ private:
 
     // Rank by folded order for each text of both tables (texts that differ only in letter
     // case share a rank); returns the number of ranks.
-    static std::size_t RankTexts(const TTextTable (&Tables)[2], std::array<std::uint32_t, MaxRanked> (&RankOf)[2])
+    using TRankOf = std::array<std::uint32_t, MaxRanked>; // by text number
+    static std::size_t RankTexts(const TTextTable (&Tables)[2], TRankOf (&RankOf)[2])
     {
         std::vector<std::pair<std::string_view, std::uint32_t*>> texts; // and where its rank goes
         for (std::size_t part = 0; part < 2; ++part)
@@ -622,7 +632,8 @@ private:
         constexpr std::int32_t probeSize = 4096;
         if (Run.End - Run.Begin > probeSize) {
             TTextTable probe;
-            if (!NumberTexts(Entries, Run.Begin, Run.Begin + probeSize, Run.Offset, probe, {}, [](std::int32_t, std::uint32_t) {}))
+            const auto ignore = [](std::int32_t, std::uint32_t) {};
+            if (!NumberTexts(Entries, Run.Begin, Run.Begin + probeSize, Run.Offset, probe, nullptr, ignore))
                 return false;
         }
         SortByIndex(Entries + Run.Begin, Entries + Run.End, TwoThreads);
@@ -635,7 +646,7 @@ private:
         });
         if (tooMany)
             return false;
-        std::array<std::uint32_t, MaxRanked> rankOf[2];
+        TRankOf rankOf[2];
         const std::size_t rankCount = RankTexts(tables, rankOf);
         OrderByRank(Entries, Run, TwoThreads, rankOf, rankCount);
         return true;
@@ -680,7 +691,7 @@ private:
     // run holds in index order (as a sort by (Key, Index) leaves it). The Key fields, no
     // longer needed, take the indices in their new places; then they become the indices.
     void OrderByRank(TSortEntry* Entries, const TRun& Run, bool TwoThreads,
-                     const std::array<std::uint32_t, MaxRanked> (&RankOf)[2], std::size_t RankCount) const
+                     const TRankOf (&RankOf)[2], std::size_t RankCount) const
     {
         using TCounts = std::array<std::int32_t, 2 * MaxRanked>;
         TCounts counts[2] = {};
@@ -698,8 +709,10 @@ private:
             }
         }
         ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int Part) {
-            for (std::int32_t i = Begin; i < End; ++i)
-                Entries[place[Part][RankOf[Part][Entries[i].Next]]++].Key = static_cast<std::uint32_t>(Entries[i].Index);
+            for (std::int32_t i = Begin; i < End; ++i) {
+                std::int32_t& next = place[Part][RankOf[Part][Entries[i].Next]];
+                Entries[next++].Key = static_cast<std::uint32_t>(Entries[i].Index);
+            }
         });
         ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int) {
             for (std::int32_t i = Begin; i < End; ++i) {
@@ -737,7 +750,8 @@ private:
 
     // Gives the entries of [Begin, End) the keys of their texts at Offset; OnText sees each text.
     template <typename TOnText>
-    void MakeKeys(TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t Offset, TOnText&& OnText) const
+    void MakeKeys(TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t Offset,
+                  TOnText&& OnText) const
     {
         for (std::int32_t i = Begin; i < End; ++i) {
             if (i + RecordAhead < End)
