@@ -147,6 +147,19 @@ void RunOnTwoThreads(THelper&& Helper, TMain&& Main)
         std::rethrow_exception(helperError);
 }
 
+// Calls Work(Begin, End, Part) for the whole range as part 0, or on two threads for its two
+// halves as parts 0 and 1.
+template <typename TWork>
+void ForParts(std::int32_t Begin, std::int32_t End, bool TwoThreads, TWork&& Work)
+{
+    if (!TwoThreads) {
+        Work(Begin, End, 0);
+        return;
+    }
+    const std::int32_t middle = Begin + (End - Begin) / 2;
+    RunOnTwoThreads([&] { Work(middle, End, 1); }, [&] { Work(Begin, middle, 0); });
+}
+
 // The orders a radix sort of entries knows: by (Key, Index), and by Index alone (for a range
 // whose keys are all equal). Value gives the bits that are sorted on, Less the full order.
 struct TByKey {
@@ -161,15 +174,25 @@ struct TByIndex {
 // Ranges below this are left to std::sort.
 constexpr std::ptrdiff_t SmallRange = 2048;
 
+// Counting passes over a range this large are shared by two threads, when the sort has two.
+constexpr std::ptrdiff_t CountOnTwoFrom = 1 << 16;
+
 // The lowest bit of the highest eight in which the values of a range differ; -1 when all
 // values are equal.
 template <typename TOrder>
-int TopDigitShift(const TSortEntry* First, const TSortEntry* Last)
+int TopDigitShift(const TSortEntry* First, const TSortEntry* Last, bool TwoThreads)
 {
-    std::uint64_t differ = 0;
     const std::uint64_t first = TOrder::Value(*First);
-    for (const TSortEntry* entry = First; entry != Last; ++entry)
-        differ |= TOrder::Value(*entry) ^ first;
+    std::uint64_t differs[2] = {0, 0};
+    const auto size = static_cast<std::int32_t>(Last - First);
+    const bool onTwo = TwoThreads && size >= CountOnTwoFrom;
+    ForParts(0, size, onTwo, [&](std::int32_t Begin, std::int32_t End, int Part) {
+        std::uint64_t differ = 0;
+        for (std::int32_t i = Begin; i < End; ++i)
+            differ |= TOrder::Value(First[i]) ^ first;
+        differs[Part] = differ;
+    });
+    const std::uint64_t differ = differs[0] | differs[1];
     return differ == 0 ? -1 : std::max(63 - __builtin_clzll(differ) - 7, 0);
 }
 
@@ -178,16 +201,22 @@ using TBucketSizes = std::array<std::ptrdiff_t, 256>;
 // Moves every entry of a range into the bucket of its eight bits from Shift, in place: each
 // entry is swapped straight into the next free place of its bucket.
 template <typename TOrder>
-TBucketSizes DistributeByDigit(TSortEntry* First, TSortEntry* Last, int Shift)
+TBucketSizes DistributeByDigit(TSortEntry* First, TSortEntry* Last, int Shift, bool TwoThreads)
 {
     const auto digit = [Shift](const TSortEntry& Entry) {
         return static_cast<std::size_t>(TOrder::Value(Entry) >> Shift) & 255;
     };
+    TBucketSizes counts[2] = {};
+    const auto size = static_cast<std::int32_t>(Last - First);
+    const bool onTwo = TwoThreads && size >= CountOnTwoFrom;
+    ForParts(0, size, onTwo, [&](std::int32_t Begin, std::int32_t End, int Part) {
+        for (std::int32_t i = Begin; i < End; ++i)
+            ++counts[Part][digit(First[i])];
+    });
     TBucketSizes count{}, head{}, end{};
-    for (const TSortEntry* entry = First; entry != Last; ++entry)
-        ++count[digit(*entry)];
     std::ptrdiff_t start = 0;
     for (std::size_t bucket = 0; bucket < 256; ++bucket) {
+        count[bucket] = counts[0][bucket] + counts[1][bucket];
         head[bucket] = start;
         start += count[bucket];
         end[bucket] = start;
@@ -289,12 +318,12 @@ void RadixSort(TSortEntry* First, TSortEntry* Last, bool TwoThreads)
         std::sort(First, Last, [](const TSortEntry& A, const TSortEntry& B) { return TOrder::Less(A, B); });
         return;
     }
-    const int shift = TopDigitShift<TOrder>(First, Last);
+    const int shift = TopDigitShift<TOrder>(First, Last, TwoThreads);
     if (shift < 0) {
         SortEqualValues<TOrder>(First, Last, TwoThreads);
         return;
     }
-    const TBucketSizes sizes = DistributeByDigit<TOrder>(First, Last, shift);
+    const TBucketSizes sizes = DistributeByDigit<TOrder>(First, Last, shift, TwoThreads);
     const auto sortOnOne = [](TSortEntry* From, TSortEntry* To) { RadixSort<TOrder>(From, To, false); };
     if (!TwoThreads) {
         SortBuckets(First, sizes, 0, 256, 256, sortOnOne);
@@ -433,19 +462,6 @@ bool MakeEntries(const TWebLog& Log, int Column, bool Descending, const std::int
     return !Stop.stop_requested();
 }
 
-
-// Calls Work(Begin, End, Part) for the whole range as part 0, or on two threads for its two
-// halves as parts 0 and 1.
-template <typename TWork>
-void ForParts(std::int32_t Begin, std::int32_t End, bool TwoThreads, TWork&& Work)
-{
-    if (!TwoThreads) {
-        Work(Begin, End, 0);
-        return;
-    }
-    const std::int32_t middle = Begin + (End - Begin) / 2;
-    RunOnTwoThreads([&] { Work(middle, End, 1); }, [&] { Work(Begin, middle, 0); });
-}
 
 // Settles the runs of equal keys of sorted entries: a run whose texts go on is ranked or given
 // the keys of the next bytes and sorted again, until no run needs more; a run that keys cannot
