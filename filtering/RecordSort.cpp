@@ -462,7 +462,6 @@ bool MakeEntries(const TWebLog& Log, int Column, bool Descending, const std::int
     return !Stop.stop_requested();
 }
 
-
 // Settles the runs of equal keys of sorted entries: a run whose texts go on is ranked or given
 // the keys of the next bytes and sorted again, until no run needs more; a run that keys cannot
 // settle is sorted by full comparisons. Runs never mix, so runs can be settled on separate
