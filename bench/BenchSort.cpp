@@ -2,7 +2,8 @@
 // pelorin-bench-sort: loads a log once, then times sorts of the shown rows by every column,
 // the way the window sorts after a header click, and a filter walk followed by a sort, the
 // way it sorts again after every filter change.
-//   pelorin-bench-sort [--runs N] LOGFILE
+//   pelorin-bench-sort [--runs N] [--column NAME] LOGFILE
+// --column times the sorts by that column alone (a field name as in the header line), no walks.
 #include "BenchArguments.h"
 #include "Median.h"
 #include "filtering/FilterEngine.h"
@@ -10,6 +11,7 @@
 #include "logstore/LogUnit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +28,36 @@ double SecondsSince(TClock::time_point Start)
     return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
+// The column named by "--column NAME", taken out of the arguments; -1 for every column.
+int TakeColumnArgument(int& Argc, char** Argv)
+{
+    int column = -1;
+    int kept = 1;
+    for (int i = 1; i < Argc; ++i) {
+        if (std::string(Argv[i]) == "--column" && i + 1 < Argc) {
+            std::string name = Argv[++i];
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
+            for (int field = 0; field < FieldCount; ++field)
+                if (FieldNames[static_cast<std::size_t>(field)] == name)
+                    column = field;
+            if (column < 0)
+                column = FieldCount; // an unknown name: the usage is printed
+        } else {
+            Argv[kept++] = Argv[i];
+        }
+    }
+    Argc = kept;
+    return column;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int onlyColumn = TakeColumnArgument(argc, argv);
     const std::optional<TBenchArguments> arguments = ParseBenchArguments(argc, argv, 5);
-    if (!arguments) {
-        std::fprintf(stderr, "usage: pelorin-bench-sort [--runs N] LOGFILE\n");
+    if (!arguments || onlyColumn >= FieldCount) {
+        std::fprintf(stderr, "usage: pelorin-bench-sort [--runs N] [--column NAME] LOGFILE\n");
         return 2;
     }
     const int runs = arguments->Runs;
@@ -55,6 +80,8 @@ int main(int argc, char** argv)
     TRecordSort sort;
     TIntegerList rows;
     for (int column = 0; column < FieldCount; ++column) {
+        if (onlyColumn >= 0 && column != onlyColumn)
+            continue;
         double medians[2];
         for (const bool descending : {false, true}) {
             std::vector<double> seconds;
@@ -71,17 +98,21 @@ int main(int argc, char** argv)
     }
     const double sortedPeak = PeakMiB();
 
-    std::printf("\n%-32s %10s %10s\n", "filter walk + sort", "walk", "walk+sort");
-    const struct {
+    if (onlyColumn < 0)
+        std::printf("\n%-32s %10s %10s\n", "filter walk + sort", "walk", "walk+sort");
+    struct TWalk {
         const char* Name;
         TFilterSettings Settings;
         int Column;
-    } walks[] = {
+    };
+    std::vector<TWalk> walks = {
         {"no filter, time-taken", {false, false, false, ""}, colTimeTaken},
         {"hide resources, date", {true, false, false, ""}, colDate},
         {"hide resources, user agent", {true, false, false, ""}, colUserAgent},
         {"hide resources, uri", {true, false, false, ""}, colUriStem},
     };
+    if (onlyColumn >= 0)
+        walks.clear();
     for (const auto& walk : walks) {
         std::vector<double> walkSeconds, bothSeconds;
         for (int run = 0; run < runs; ++run) {

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "RecordSort.h"
+#include "HelperThread.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <numeric>
 #include <string_view>
-#include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -120,37 +124,103 @@ bool operator<(const TSortEntry& A, const TSortEntry& B)
     return A.Key != B.Key ? A.Key < B.Key : A.Index < B.Index;
 }
 
-// Sorts entries by (Key, Index): an in-place MSD radix sort on the highest eight bits in
-// which the keys of a range differ, down to ranges small enough for std::sort. Keys that are
-// all equal leave the index to decide.
-void SortEntries(TSortEntry* First, TSortEntry* Last)
+// Runs Helper on a helper thread and Main on this one; when no thread can be had, both here.
+// An error on the helper reaches the caller once both are done.
+template <typename THelper, typename TMain>
+void RunOnTwoThreads(THelper&& Helper, TMain&& Main)
 {
-    constexpr std::ptrdiff_t smallRange = 2048;
-    if (Last - First < smallRange) {
-        std::sort(First, Last);
+    std::exception_ptr helperError;
+    const auto guarded = [&] {
+        try {
+            Helper();
+        } catch (...) {
+            helperError = std::current_exception();
+        }
+    };
+    {
+        std::jthread helper = TryStartHelperThread(guarded);
+        if (!helper.joinable())
+            guarded();
+        Main();
+    } // the helper is joined here, also when Main throws
+    if (helperError)
+        std::rethrow_exception(helperError);
+}
+
+// Calls Work(Begin, End, Part) for the whole range as part 0, or on two threads for its two
+// halves as parts 0 and 1.
+template <typename TWork>
+void ForParts(std::int32_t Begin, std::int32_t End, bool TwoThreads, TWork&& Work)
+{
+    if (!TwoThreads) {
+        Work(Begin, End, 0);
         return;
     }
-    std::uint64_t differ = 0;
-    for (const TSortEntry* entry = First; entry != Last; ++entry)
-        differ |= entry->Key ^ First->Key;
-    if (differ == 0) {
-        const auto byIndex = [](const TSortEntry& A, const TSortEntry& B) { return A.Index < B.Index; };
-        if (!std::is_sorted(First, Last, byIndex))
-            std::sort(First, Last, byIndex);
-        return;
-    }
-    const int shift = std::max(63 - __builtin_clzll(differ) - 7, 0);
-    const auto digit = [shift](const TSortEntry& Entry) { return static_cast<std::size_t>(Entry.Key >> shift) & 255; };
-    std::array<std::ptrdiff_t, 256> count{}, head{}, end{};
-    for (const TSortEntry* entry = First; entry != Last; ++entry)
-        ++count[digit(*entry)];
+    const std::int32_t middle = Begin + (End - Begin) / 2;
+    RunOnTwoThreads([&] { Work(middle, End, 1); }, [&] { Work(Begin, middle, 0); });
+}
+
+// The orders a radix sort of entries knows: by (Key, Index), and by Index alone (for a range
+// whose keys are all equal). Value gives the bits that are sorted on, Less the full order.
+struct TByKey {
+    static std::uint64_t Value(const TSortEntry& Entry) { return Entry.Key; }
+    static bool Less(const TSortEntry& A, const TSortEntry& B) { return A < B; }
+};
+struct TByIndex {
+    static std::uint64_t Value(const TSortEntry& Entry) { return static_cast<std::uint32_t>(Entry.Index); }
+    static bool Less(const TSortEntry& A, const TSortEntry& B) { return A.Index < B.Index; }
+};
+
+// Ranges below this are left to std::sort.
+constexpr std::ptrdiff_t SmallRange = 2048;
+
+// Counting passes over a range this large are shared by two threads, when the sort has two.
+constexpr std::ptrdiff_t CountOnTwoFrom = 1 << 16;
+
+// The lowest bit of the highest eight in which the values of a range differ; -1 when all
+// values are equal.
+template <typename TOrder>
+int TopDigitShift(const TSortEntry* First, const TSortEntry* Last, bool TwoThreads)
+{
+    const std::uint64_t first = TOrder::Value(*First);
+    std::uint64_t differs[2] = {0, 0};
+    const auto size = static_cast<std::int32_t>(Last - First);
+    const bool onTwo = TwoThreads && size >= CountOnTwoFrom;
+    ForParts(0, size, onTwo, [&](std::int32_t Begin, std::int32_t End, int Part) {
+        std::uint64_t differ = 0;
+        for (std::int32_t i = Begin; i < End; ++i)
+            differ |= TOrder::Value(First[i]) ^ first;
+        differs[Part] = differ;
+    });
+    const std::uint64_t differ = differs[0] | differs[1];
+    return differ == 0 ? -1 : std::max(63 - __builtin_clzll(differ) - 7, 0);
+}
+
+using TBucketSizes = std::array<std::ptrdiff_t, 256>;
+
+// Moves every entry of a range into the bucket of its eight bits from Shift, in place: each
+// entry is swapped straight into the next free place of its bucket.
+template <typename TOrder>
+TBucketSizes DistributeByDigit(TSortEntry* First, TSortEntry* Last, int Shift, bool TwoThreads)
+{
+    const auto digit = [Shift](const TSortEntry& Entry) {
+        return static_cast<std::size_t>(TOrder::Value(Entry) >> Shift) & 255;
+    };
+    TBucketSizes counts[2] = {};
+    const auto size = static_cast<std::int32_t>(Last - First);
+    const bool onTwo = TwoThreads && size >= CountOnTwoFrom;
+    ForParts(0, size, onTwo, [&](std::int32_t Begin, std::int32_t End, int Part) {
+        for (std::int32_t i = Begin; i < End; ++i)
+            ++counts[Part][digit(First[i])];
+    });
+    TBucketSizes count{}, head{}, end{};
     std::ptrdiff_t start = 0;
     for (std::size_t bucket = 0; bucket < 256; ++bucket) {
+        count[bucket] = counts[0][bucket] + counts[1][bucket];
         head[bucket] = start;
         start += count[bucket];
         end[bucket] = start;
     }
-    // Each entry is swapped straight into the next free place of its bucket.
     for (std::size_t bucket = 0; bucket < 256; ++bucket) {
         while (head[bucket] < end[bucket]) {
             TSortEntry& entry = First[head[bucket]];
@@ -161,11 +231,120 @@ void SortEntries(TSortEntry* First, TSortEntry* Last)
                 std::swap(entry, First[head[home]++]);
         }
     }
-    start = 0;
-    for (std::size_t bucket = 0; bucket < 256; ++bucket) {
-        SortEntries(First + start, First + start + count[bucket]);
-        start += count[bucket];
+    return count;
+}
+
+// Calls Sort(From, To) for each bucket of [FromBucket, ToBucket) but Skip.
+template <typename TSort>
+void SortBuckets(TSortEntry* First, const TBucketSizes& Sizes, std::size_t FromBucket, std::size_t ToBucket,
+                 std::size_t Skip, TSort&& Sort)
+{
+    for (std::size_t bucket = 0; bucket < ToBucket; ++bucket) {
+        if (bucket >= FromBucket && bucket != Skip)
+            Sort(First, First + Sizes[bucket]);
+        First += Sizes[bucket];
     }
+}
+
+template <typename TOrder>
+void RadixSort(TSortEntry* First, TSortEntry* Last, bool TwoThreads);
+
+// Puts a range whose entries differ in nothing but Index into index order by a bitmap of its
+// indices, kept in the range's own Key fields (64 bits each, all holding the same key until
+// they get it back). False, leaving the range alone, when the indices lie too far apart for
+// that or are not all different.
+bool SortByIndexBitmap(TSortEntry* First, TSortEntry* Last)
+{
+    const auto [lowest, highest] = std::minmax_element(First, Last, TByIndex::Less);
+    const std::int32_t base = lowest->Index;
+    const std::size_t words = (static_cast<std::size_t>(highest->Index - base) >> 6) + 1;
+    if (words > static_cast<std::size_t>(Last - First))
+        return false;
+    const std::uint64_t key = First->Key;
+    const auto restoreKeys = [&] { // only the bitmap's words changed
+        for (std::size_t word = 0; word < words; ++word)
+            First[word].Key = key;
+    };
+    for (std::size_t word = 0; word < words; ++word)
+        First[word].Key = 0;
+    for (const TSortEntry* entry = First; entry != Last; ++entry) {
+        const std::size_t bit = static_cast<std::size_t>(entry->Index - base);
+        std::uint64_t& word = First[bit >> 6].Key;
+        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+        if ((word & mask) != 0) {
+            restoreKeys();
+            return false;
+        }
+        word |= mask;
+    }
+    // The indices are written in order over the Index fields, never ahead of the bitmap's words.
+    TSortEntry* place = First;
+    for (std::size_t word = 0; word < words; ++word) {
+        for (std::uint64_t bits = First[word].Key; bits != 0; bits &= bits - 1) {
+            const std::size_t bit = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            (place++)->Index = base + static_cast<std::int32_t>(bit);
+        }
+    }
+    restoreKeys();
+    return true;
+}
+
+// Puts a range whose entries differ in nothing but Index into index order, unless it already is.
+void SortByIndex(TSortEntry* First, TSortEntry* Last, bool TwoThreads)
+{
+    if (!std::is_sorted(First, Last, TByIndex::Less) && !SortByIndexBitmap(First, Last))
+        RadixSort<TByIndex>(First, Last, TwoThreads);
+}
+
+// A range of equal keys is left in index order, unless its texts go on: then a later step
+// orders it anyway (a ranking puts it in index order first).
+template <typename TOrder>
+void SortEqualValues(TSortEntry* First, TSortEntry* Last, bool TwoThreads)
+{
+    if constexpr (std::is_same_v<TOrder, TByKey>) {
+        if (First->Next == knDone)
+            SortByIndex(First, Last, TwoThreads);
+    }
+}
+
+// An in-place MSD radix sort on the highest eight bits in which the values of a range differ,
+// down to ranges small enough for std::sort. On two threads the buckets are shared out by
+// size, and a bucket that holds more than half the range is sorted on both in turn.
+template <typename TOrder>
+void RadixSort(TSortEntry* First, TSortEntry* Last, bool TwoThreads)
+{
+    const std::ptrdiff_t size = Last - First;
+    if (size < SmallRange) {
+        std::sort(First, Last, [](const TSortEntry& A, const TSortEntry& B) { return TOrder::Less(A, B); });
+        return;
+    }
+    const int shift = TopDigitShift<TOrder>(First, Last, TwoThreads);
+    if (shift < 0) {
+        SortEqualValues<TOrder>(First, Last, TwoThreads);
+        return;
+    }
+    const TBucketSizes sizes = DistributeByDigit<TOrder>(First, Last, shift, TwoThreads);
+    const auto sortOnOne = [](TSortEntry* From, TSortEntry* To) { RadixSort<TOrder>(From, To, false); };
+    if (!TwoThreads) {
+        SortBuckets(First, sizes, 0, 256, 256, sortOnOne);
+        return;
+    }
+    // A bucket that holds most of the range would keep one thread busy alone: it is sorted on
+    // both first, and the other buckets are then shared out in two halves.
+    const auto largest = std::max_element(sizes.begin(), sizes.end());
+    const std::size_t largestBucket = static_cast<std::size_t>(largest - sizes.begin());
+    std::size_t skip = 256;
+    if (*largest * 2 > size) {
+        TSortEntry* const from = First + std::accumulate(sizes.begin(), largest, std::ptrdiff_t{0});
+        RadixSort<TOrder>(from, from + *largest, true);
+        skip = largestBucket;
+    }
+    const std::ptrdiff_t half = (size - (skip < 256 ? *largest : 0)) / 2;
+    std::size_t split = 0;
+    for (std::ptrdiff_t below = 0; split < 256 && below < half; ++split)
+        below += split == skip ? 0 : sizes[split];
+    RunOnTwoThreads([&] { SortBuckets(First, sizes, split, 256, skip, sortOnOne); },
+                    [&] { SortBuckets(First, sizes, 0, split, skip, sortOnOne); });
 }
 
 // Bytes of a text that one key carries: 7 for text, 6 for the texts of a numeric column,
@@ -283,10 +462,11 @@ bool MakeEntries(const TWebLog& Log, int Column, bool Descending, const std::int
     return !Stop.stop_requested();
 }
 
-// Sorts a range of entries and settles its runs of equal keys: a run whose texts go on is
-// given the keys of the next bytes and sorted again (it is already in index order, so only
-// the new keys move it), until no run needs more; a run that keys cannot settle is sorted by
-// full comparisons. Runs never mix, so separate ranges can be settled on separate threads.
+// Settles the runs of equal keys of sorted entries: a run whose texts go on is ranked or given
+// the keys of the next bytes and sorted again, until no run needs more; a run that keys cannot
+// settle is sorted by full comparisons. Runs never mix, so runs can be settled on separate
+// threads: a run of at least BigRun entries is settled on both threads a step at a time, the
+// smaller ones are taken from a shared list by both threads.
 class TRunSettler {
 public:
     TRunSettler(const TWebLog& Log, int Column, bool Descending, std::stop_token Stop)
@@ -295,119 +475,266 @@ public:
     {
     }
 
-    // False when stopped.
-    bool SortAndSettle(TSortEntry* Entries, std::int32_t Begin, std::int32_t End)
+    // False when stopped. Entries[0, Count) must be sorted by (Key, Index).
+    bool Settle(TSortEntry* Entries, std::int32_t Count, bool TwoThreads, std::int32_t BigRun) const
     {
-        SortEntries(Entries + Begin, Entries + End);
-        FindRuns(Entries, Begin, End, 0);
-        while (!FPending.empty()) {
-            if (FStop.stop_requested())
-                return false;
-            const TRun run = FPending.back();
-            FPending.pop_back();
-            Refine(Entries, run);
-        }
+        std::vector<TRun> runs;
+        FindRuns(Entries, {0, Count, 0}, runs);
+        if (TwoThreads && !SettleBigRuns(Entries, runs, BigRun))
+            return false;
+        std::atomic<std::size_t> next{0};
+        const auto settleShared = [&] { SettleShared(Entries, runs, next); };
+        if (TwoThreads)
+            RunOnTwoThreads(settleShared, settleShared);
+        else
+            settleShared();
         return !FStop.stop_requested();
     }
 
 private:
     struct TRun {
         std::int32_t Begin, End;
-        std::size_t Offset; // of the keys the run shares
+        std::uint32_t Offset; // of the keys the run shares
     };
 
-    void FindRuns(TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t Offset)
+    // Sub-runs of a big run join the list; a settled big run is left in it, emptied.
+    bool SettleBigRuns(TSortEntry* Entries, std::vector<TRun>& Runs, std::int32_t BigRun) const
     {
-        for (std::int32_t first = Begin; first < End;) {
-            std::int32_t last = first + 1;
-            while (last < End && Entries[last].Key == Entries[first].Key)
-                ++last;
-            if (last - first > 1) {
-                if (Entries[first].Next == knRefine)
-                    FPending.push_back({first, last, Offset});
-                else if (Entries[first].Next == knCompare)
-                    CompareRecordsOf(Entries, first, last);
+        for (std::size_t i = 0; i < Runs.size(); ++i) {
+            if (Runs[i].End - Runs[i].Begin < BigRun)
+                continue;
+            if (FStop.stop_requested())
+                return false;
+            const TRun run = Runs[i];
+            Runs[i].End = Runs[i].Begin;
+            SettleStep(Entries, run, true, Runs);
+        }
+        return true;
+    }
+
+    // Takes runs from the shared list until it is exhausted; each is settled depth first here.
+    void SettleShared(TSortEntry* Entries, const std::vector<TRun>& Runs,
+                      std::atomic<std::size_t>& Next) const
+    {
+        std::vector<TRun> pending;
+        for (std::size_t i = Next++; i < Runs.size(); i = Next++) {
+            pending.push_back(Runs[i]);
+            while (!pending.empty()) {
+                if (FStop.stop_requested())
+                    return;
+                const TRun run = pending.back();
+                pending.pop_back();
+                SettleStep(Entries, run, false, pending);
             }
+        }
+    }
+
+    // Adds the runs of equal keys in Within that need more to Runs.
+    void FindRuns(const TSortEntry* Entries, const TRun& Within, std::vector<TRun>& Runs) const
+    {
+        for (std::int32_t first = Within.Begin; first < Within.End;) {
+            std::int32_t last = first + 1;
+            while (last < Within.End && Entries[last].Key == Entries[first].Key)
+                ++last;
+            if (last - first > 1 && Entries[first].Next != knDone)
+                Runs.push_back({first, last, Within.Offset});
             first = last;
         }
     }
 
-    void Refine(TSortEntry* Entries, const TRun& Run)
+    // Settles a run, or takes it a step on and adds its sub-runs to Runs.
+    void SettleStep(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs) const
     {
-        if (RankFewTexts(Entries, Run))
+        if (Run.End - Run.Begin < 2)
             return;
-        // Every text of the run goes on past the bytes its keys shared. Texts that agree on
-        // more bytes than that (a long URI) skip them at once: the common prefix with the
-        // run's first text is measured while the next keys are made.
-        std::size_t offset = Run.Offset + FStep;
+        if (Entries[Run.Begin].Next == knCompare)
+            CompareRecordsOf(Entries, Run.Begin, Run.End);
+        else if (!RankFewTexts(Entries, Run, TwoThreads))
+            Refine(Entries, Run, TwoThreads, Runs);
+    }
+
+    // Every text of the run goes on past the bytes its keys shared. Texts that agree on more
+    // bytes than that (a long URI) skip them: a sample guesses how many, the keys are made past
+    // them while the common prefix of all texts is measured, and made again when it was less.
+    void Refine(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs) const
+    {
+        TSortEntry* const first = Entries + Run.Begin;
+        TSortEntry* const last = Entries + Run.End;
+        if (Run.End - Run.Begin >= FileOrderFrom && !std::is_sorted(first, last, TByIndex::Less))
+            SortByIndexBitmap(first, last); // a failed ranking has left its run in index order
+        const std::size_t offset = Run.Offset + FStep;
         const std::string_view firstText = FieldOf(Entries[Run.Begin]);
-        std::size_t common = firstText.size() - offset;
-        MakeKeys(Entries, Run.Begin, Run.End, offset,
-                 [&](std::string_view Text) { common = CommonPrefix(Text, firstText, offset, common); });
-        if (common >= FStep) {
-            offset += common;
-            MakeKeys(Entries, Run.Begin, Run.End, offset, [](std::string_view) {});
+        std::size_t skip = SampledCommonPrefix(Entries, Run, offset, firstText);
+        skip = skip >= FStep ? skip : 0;
+        std::size_t commons[2];
+        commons[0] = commons[1] = skip > 0 ? skip : firstText.size() - offset;
+        ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int Part) {
+            std::size_t& common = commons[Part];
+            MakeKeys(Entries, Begin, End, offset + skip,
+                     [&](std::string_view Text) { common = CommonPrefix(Text, firstText, offset, common); });
+        });
+        const std::size_t common = std::min(commons[0], commons[1]);
+        if (const std::size_t wanted = common >= FStep ? common : 0; wanted != skip) {
+            skip = wanted;
+            ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int) {
+                MakeKeys(Entries, Begin, End, offset + skip, [](std::string_view) {});
+            });
         }
-        SortEntries(Entries + Run.Begin, Entries + Run.End);
-        FindRuns(Entries, Run.Begin, Run.End, offset);
+        RadixSort<TByKey>(first, last, TwoThreads);
+        FindRuns(Entries, {Run.Begin, Run.End, static_cast<std::uint32_t>(offset + skip)}, Runs);
+    }
+
+    // A large run is read in file order, far faster than at random, when its indices lie close
+    // enough together to be put in order by a bitmap.
+    static constexpr std::int32_t FileOrderFrom = 1 << 14;
+
+    // The bytes from Offset in which a sample of a large run's texts agree with FirstText; 0
+    // for a small run, whose texts are measured as its keys are made.
+    std::size_t SampledCommonPrefix(const TSortEntry* Entries, const TRun& Run, std::size_t Offset,
+                                    std::string_view FirstText) const
+    {
+        constexpr std::int32_t samples = 64;
+        const std::int32_t size = Run.End - Run.Begin;
+        if (size < 16 * samples)
+            return 0;
+        std::size_t common = FirstText.size() - Offset;
+        for (std::int32_t i = 1; i < samples && common > 0; ++i) {
+            const std::string_view text = FieldOf(Entries[Run.Begin + size / samples * i]);
+            common = CommonPrefix(text, FirstText, Offset, common);
+        }
+        return common;
     }
 
     // Most runs of a log's columns hold a few texts many times (user agents, referrers): a
-    // run of at most MaxRanked different texts is settled in one pass by ranking them and
-    // sorting by rank. False, leaving the run alone, when it holds more.
+    // run of at most MaxRanked different texts (in each part) is settled by ranking its texts
+    // and ordering the run by rank. False, leaving the run to be refined, when it holds more.
     static constexpr std::size_t MaxRanked = 64;
 
-    bool RankFewTexts(TSortEntry* Entries, const TRun& Run)
+    // The different texts of a part of a run, each numbered in the order first seen.
+    struct TTextTable {
+        static constexpr std::size_t SlotCount = 2 * MaxRanked; // open addressing, never full
+        static constexpr std::uint32_t EmptySlot = ~std::uint32_t{0};
+        std::array<std::uint32_t, SlotCount> Slots;
+        std::array<std::string_view, MaxRanked> Texts;
+        std::size_t Count = 0;
+        TTextTable() { Slots.fill(EmptySlot); }
+    };
+
+    // Rank by folded order for each text of both tables (texts that differ only in letter
+    // case share a rank); returns the number of ranks.
+    using TRankOf = std::array<std::uint32_t, MaxRanked>; // by text number
+    static std::size_t RankTexts(const TTextTable (&Tables)[2], TRankOf (&RankOf)[2])
     {
-        constexpr std::size_t slotCount = 2 * MaxRanked; // open addressing, never full
-        constexpr std::uint32_t emptySlot = ~std::uint32_t{0};
-        std::array<std::uint32_t, slotCount> slots;
-        slots.fill(emptySlot);
-        std::string_view texts[MaxRanked];
-        std::size_t textCount = 0, last = 0;
-        const std::size_t from = Run.Offset; // the texts agree before, folded
-        const auto same = [from](std::string_view A, std::string_view B) {
-            return A.size() == B.size() && std::memcmp(A.data() + from, B.data() + from, A.size() - from) == 0;
+        std::vector<std::pair<std::string_view, std::uint32_t*>> texts; // and where its rank goes
+        for (std::size_t part = 0; part < 2; ++part)
+            for (std::size_t i = 0; i < Tables[part].Count; ++i)
+                texts.emplace_back(Tables[part].Texts[i], &RankOf[part][i]);
+        std::sort(texts.begin(), texts.end(),
+                  [](const auto& A, const auto& B) { return CompareFolded(A.first, B.first) < 0; });
+        std::uint32_t rank = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0 && CompareFolded(texts[i - 1].first, texts[i].first) < 0)
+                ++rank;
+            *texts[i].second = rank;
+        }
+        return texts.empty() ? 0 : rank + 1;
+    }
+
+    bool RankFewTexts(TSortEntry* Entries, const TRun& Run, bool TwoThreads) const
+    {
+        // A run of many texts shows them early: its first entries are tried before the run is
+        // put in index order (for the counting sort, and to read the records in file order).
+        constexpr std::int32_t probeSize = 4096;
+        if (Run.End - Run.Begin > probeSize) {
+            TTextTable probe;
+            const auto ignore = [](std::int32_t, std::uint32_t) {};
+            if (!NumberTexts(Entries, Run.Begin, Run.Begin + probeSize, Run.Offset, probe, nullptr, ignore))
+                return false;
+        }
+        SortByIndex(Entries + Run.Begin, Entries + Run.End, TwoThreads);
+        TTextTable tables[2];
+        std::atomic<bool> tooMany{false};
+        ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int Part) {
+            const auto note = [Entries](std::int32_t I, std::uint32_t Number) { Entries[I].Next = Number; };
+            if (!NumberTexts(Entries, Begin, End, Run.Offset, tables[Part], &tooMany, note))
+                tooMany = true;
+        });
+        if (tooMany)
+            return false;
+        TRankOf rankOf[2];
+        const std::size_t rankCount = RankTexts(tables, rankOf);
+        OrderByRank(Entries, Run, TwoThreads, rankOf, rankCount);
+        return true;
+    }
+
+    // Numbers the different texts of Entries[Begin, End) in Table and tells Note each entry's
+    // number; false when there are more than MaxRanked, or when TooMany says another part has.
+    template <typename TNote>
+    bool NumberTexts(const TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t From,
+                     TTextTable& Table, const std::atomic<bool>* TooMany, TNote&& Note) const
+    {
+        const auto same = [From](std::string_view A, std::string_view B) {
+            return A.size() == B.size() && std::memcmp(A.data() + From, B.data() + From, A.size() - From) == 0;
         };
-        for (std::int32_t i = Run.Begin; i < Run.End; ++i) {
-            if (i + RecordAhead < Run.End)
+        std::uint32_t last = 0;
+        for (std::int32_t i = Begin; i < End; ++i) {
+            if (i + RecordAhead < End)
                 __builtin_prefetch(FLog.GetRecord(Entries[i + RecordAhead].Index));
-            if (i + BytesAhead < Run.End)
-                __builtin_prefetch(FieldOf(Entries[i + BytesAhead]).data() + from);
+            if (i + BytesAhead < End)
+                __builtin_prefetch(FieldOf(Entries[i + BytesAhead]).data() + From);
             const std::string_view text = FieldOf(Entries[i]);
-            if (textCount > 0 && same(text, texts[last])) {
-                Entries[i].Next = static_cast<std::uint32_t>(last);
+            if (Table.Count > 0 && same(text, Table.Texts[last])) {
+                Note(i, last);
                 continue;
             }
-            std::size_t slot = std::hash<std::string_view>{}(text.substr(from)) % slotCount;
-            while (slots[slot] != emptySlot && !same(text, texts[slots[slot]]))
-                slot = (slot + 1) % slotCount;
-            if (slots[slot] == emptySlot) {
-                if (textCount == MaxRanked)
+            std::size_t slot = std::hash<std::string_view>{}(text.substr(From)) % TTextTable::SlotCount;
+            while (Table.Slots[slot] != TTextTable::EmptySlot && !same(text, Table.Texts[Table.Slots[slot]]))
+                slot = (slot + 1) % TTextTable::SlotCount;
+            if (Table.Slots[slot] == TTextTable::EmptySlot) {
+                if (Table.Count == MaxRanked || (TooMany && TooMany->load(std::memory_order_relaxed)))
                     return false;
-                slots[slot] = static_cast<std::uint32_t>(textCount);
-                texts[textCount++] = text;
+                Table.Slots[slot] = static_cast<std::uint32_t>(Table.Count);
+                Table.Texts[Table.Count++] = text;
             }
-            last = slots[slot];
-            Entries[i].Next = static_cast<std::uint32_t>(last);
+            last = Table.Slots[slot];
+            Note(i, last);
         }
-        // Texts that differ only in letter case share a rank.
-        std::size_t order[MaxRanked];
-        for (std::size_t i = 0; i < textCount; ++i)
-            order[i] = i;
-        std::sort(order, order + textCount,
-                  [&](std::size_t A, std::size_t B) { return CompareFolded(texts[A], texts[B]) < 0; });
-        std::uint64_t rank[MaxRanked] = {};
-        for (std::size_t i = 1; i < textCount; ++i)
-            rank[order[i]] = rank[order[i - 1]] + (CompareFolded(texts[order[i - 1]], texts[order[i]]) < 0 ? 1 : 0);
-        for (std::int32_t i = Run.Begin; i < Run.End; ++i) {
-            const std::uint64_t key = rank[Entries[i].Next];
-            Entries[i].Key = FDescending ? ~key : key;
-            Entries[i].Next = knDone;
-        }
-        if (textCount > 1)
-            SortEntries(Entries + Run.Begin, Entries + Run.End);
         return true;
+    }
+
+    // A stable counting sort of the run by the ranks of its entries' text numbers, which the
+    // run holds in index order (as a sort by (Key, Index) leaves it). The Key fields, no
+    // longer needed, take the indices in their new places; then they become the indices.
+    void OrderByRank(TSortEntry* Entries, const TRun& Run, bool TwoThreads,
+                     const TRankOf (&RankOf)[2], std::size_t RankCount) const
+    {
+        using TCounts = std::array<std::int32_t, 2 * MaxRanked>;
+        TCounts counts[2] = {};
+        ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int Part) {
+            for (std::int32_t i = Begin; i < End; ++i)
+                ++counts[Part][RankOf[Part][Entries[i].Next]];
+        });
+        TCounts place[2]; // the next place of each rank's entries from each part
+        std::int32_t start = Run.Begin;
+        for (std::size_t step = 0; step < RankCount; ++step) {
+            const std::size_t rank = FDescending ? RankCount - 1 - step : step;
+            for (std::size_t part = 0; part < 2; ++part) {
+                place[part][rank] = start;
+                start += counts[part][rank];
+            }
+        }
+        ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int Part) {
+            for (std::int32_t i = Begin; i < End; ++i) {
+                std::int32_t& next = place[Part][RankOf[Part][Entries[i].Next]];
+                Entries[next++].Key = static_cast<std::uint32_t>(Entries[i].Index);
+            }
+        });
+        ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int) {
+            for (std::int32_t i = Begin; i < End; ++i) {
+                Entries[i].Index = static_cast<std::int32_t>(Entries[i].Key);
+                Entries[i].Next = knDone;
+            }
+        });
     }
 
     std::string_view FieldOf(const TSortEntry& Entry) const { return FLog.GetRecord(Entry.Index)->Fields[FColumn]; }
@@ -438,7 +765,8 @@ private:
 
     // Gives the entries of [Begin, End) the keys of their texts at Offset; OnText sees each text.
     template <typename TOnText>
-    void MakeKeys(TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t Offset, TOnText&& OnText)
+    void MakeKeys(TSortEntry* Entries, std::int32_t Begin, std::int32_t End, std::size_t Offset,
+                  TOnText&& OnText) const
     {
         for (std::int32_t i = Begin; i < End; ++i) {
             if (i + RecordAhead < End)
@@ -470,54 +798,7 @@ private:
     bool FDescending;
     std::size_t FStep;
     std::stop_token FStop;
-    std::vector<TRun> FPending;
 };
-
-// Runs Helper on a second thread and Main on this one; without a second thread, both here.
-// An error on the helper reaches the caller once both are done.
-template <typename THelper, typename TMain>
-void RunOnTwoThreads(THelper&& Helper, TMain&& Main)
-{
-    std::exception_ptr helperError;
-    const auto guarded = [&] {
-        try {
-            Helper();
-        } catch (...) {
-            helperError = std::current_exception();
-        }
-    };
-    {
-        std::jthread helper;
-        try {
-            helper = std::jthread(guarded);
-        } catch (const std::system_error&) {
-            guarded();
-        }
-        Main();
-    } // the helper is joined here, also when Main throws
-    if (helperError)
-        std::rethrow_exception(helperError);
-}
-
-// Splits Entries[0, Count) into keys below and keys from a pivot, as near the middle as a
-// sample finds; equal keys stay on one side. Returns the first index of the upper side.
-std::int32_t PartitionByKey(TSortEntry* Entries, std::int32_t Count)
-{
-    constexpr std::int32_t samples = 1023;
-    std::vector<std::uint64_t> sample;
-    sample.reserve(samples);
-    for (std::int32_t i = 0; i < samples; ++i)
-        sample.push_back(Entries[static_cast<std::int64_t>(Count) * i / samples].Key);
-    std::sort(sample.begin(), sample.end());
-    const std::uint64_t pivot = sample[samples / 2];
-    const auto below = std::lower_bound(sample.begin(), sample.end(), pivot) - sample.begin();
-    const auto upTo = std::upper_bound(sample.begin(), sample.end(), pivot) - sample.begin();
-    const bool pivotBelow = upTo - samples / 2 < samples / 2 - below; // the pivot's key goes below
-    TSortEntry* split = std::partition(Entries, Entries + Count, [&](const TSortEntry& Entry) {
-        return Entry.Key < pivot || (pivotBelow && Entry.Key == pivot);
-    });
-    return static_cast<std::int32_t>(split - Entries);
-}
 
 } // namespace
 
@@ -544,6 +825,7 @@ int CompareRecords(const TLogRecord& A, const TLogRecord& B, int Column)
     return CompareFolded(A.Fields[Column], B.Fields[Column]);
 }
 
+
 bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerList& Indices,
                       const TSortProgress& Progress, std::stop_token Stop)
 {
@@ -563,8 +845,8 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
         if (Log.GetRecord(items[i]) == nullptr)
             throw EListError("Sort of an index outside the log (" + std::to_string(items[i]) + ")");
 
-    std::vector<TSortEntry> entries(static_cast<std::size_t>(count));
-    TSortEntry* const data = entries.data();
+    const auto entries = std::make_unique_for_overwrite<TSortEntry[]>(static_cast<std::size_t>(count));
+    TSortEntry* const data = entries.get();
     const bool parallel = count >= FParallelThreshold && count >= 2;
     bool mainDone = true, helperDone = true;
 
@@ -584,17 +866,11 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
         return false;
     progress.ReportUpTo(9);
 
-    // Sorting and settling: keys below a pivot on this thread, the rest on a helper.
-    const std::int32_t split = parallel ? PartitionByKey(data, count) : count;
+    RadixSort<TByKey>(data, data + count, parallel);
     progress.ReportUpTo(10);
-    TRunSettler mainSettler(Log, Column, Descending, Stop);
-    TRunSettler helperSettler(Log, Column, Descending, Stop);
-    const auto settleMain = [&] { mainDone = mainSettler.SortAndSettle(data, 0, split); };
-    if (split < count)
-        RunOnTwoThreads([&] { helperDone = helperSettler.SortAndSettle(data, split, count); }, settleMain);
-    else
-        settleMain();
-    if (!mainDone || !helperDone || Stop.stop_requested())
+    // A run of a sixteenth of the list or more would keep one thread busy long alone.
+    const std::int32_t bigRun = std::max(FParallelThreshold, count / 16);
+    if (!TRunSettler(Log, Column, Descending, Stop).Settle(data, count, parallel, bigRun))
         return false;
     progress.ReportUpTo(16);
 

@@ -27,8 +27,7 @@ using TSortProgress = std::function<void(int Value)>;
 // Reorders the shown record indices of a view by one column. Ties always keep file order
 // (ascending record index), also in descending order, which reverses only the column's
 // order: a descending sort by status lists the 500s, then the 404s, each in file order.
-// The sort costs 16 bytes per index on top of the list; a large list is split at a key into
-// two parts, sorted on two threads.
+// The sort costs 16 bytes per index on top of the list; a large list is sorted on two threads.
 class TRecordSort {
 public:
     // Column -1 is file order. False when Stop was requested, leaving Indices as it was.

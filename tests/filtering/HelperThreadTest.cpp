@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "filtering/FilterEngine.h"
+#include "filtering/RecordSort.h"
 #include "logstore/LogUnit.h"
 #include "support/HelperThreadSeam.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
 
 namespace {
@@ -49,6 +51,33 @@ TEST_F(HelperThreadTest, WithoutAThreadTheCallingThreadDoesAllTheWork)
         engine.Run(FLog, settings, indices, [&](int Value) { progress.push_back(Value); });
         EXPECT_EQ(std::vector<std::int32_t>(indices.Data(), indices.Data() + indices.Count()), expected);
         EXPECT_EQ(progress.size(), 19u);
+    }
+}
+
+// The sort asks for its helpers through the same start: without one, the calling thread
+// sorts alone, in the same order.
+TEST_F(HelperThreadTest, WithoutAThreadTheSortGivesTheSameOrder)
+{
+    TIntegerList all;
+    TFilterEngine().Run(FLog, Settings[0], all);
+    for (int column = 0; column < FieldCount; ++column) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : " ascending"));
+            TIntegerList expected = all;
+            TRecordSort oneThread;
+            oneThread.SetParallelThreshold(1 << 30);
+            ASSERT_TRUE(oneThread.Run(FLog, column, descending, expected));
+
+            TThreadStartSwap noThreads(NoThreadToBeHad);
+            RefusedThreadStarts = 0;
+            TRecordSort sort;
+            sort.SetParallelThreshold(1);
+            TIntegerList indices = all;
+            ASSERT_TRUE(sort.Run(FLog, column, descending, indices));
+            EXPECT_GT(RefusedThreadStarts.load(), 0);
+            EXPECT_EQ(std::vector<std::int32_t>(indices.Data(), indices.Data() + indices.Count()),
+                      std::vector<std::int32_t>(expected.Data(), expected.Data() + expected.Count()));
+        }
     }
 }
 

@@ -133,28 +133,37 @@ TEST(RecordSortTest, SortsOnlyTheShownIndicesAndReturnsToFileOrder)
 // stable sort by the full comparison, in both directions, for every column.
 TEST(RecordSortTest, AgreesWithAStableSortOnManyTies)
 {
+    constexpr int lineCount = 12000;
     std::mt19937 random(7);
     const char* const texts[] = {"-", "GET", "get", "Mozilla/5.0+(Windows+NT+10.0)", "mozilla/5.0+(windows+nt+10.0)",
                                  "Mozilla/5.0+(Windows+NT+6.1)", "200", "0200", "1000000", "abc", "2026-03-01"};
     std::string text = "#Fields: date time cs-method cs-uri-stem sc-status cs(User-Agent) sc-bytes time-taken\n";
-    for (int line = 0; line < 5000; ++line) {
+    for (int line = 0; line < lineCount; ++line) {
         // Some texts share a long prefix and come in more kinds than a run ranks at once.
         const auto pick = [&] {
             if (random() % 4 == 0)
-                return "/news/2026/03/articles/" + std::to_string(random() % 40) + (random() % 2 ? ".html" : ".HTML");
+                return "/news/2026/03/articles/" + std::to_string(random() % 300) + (random() % 2 ? ".html" : ".HTML");
             return std::string(texts[random() % std::size(texts)]);
+        };
+        // User agents nearly all begin alike: a few kinds in the first half, many in the second.
+        const auto agent = [&] {
+            if (random() % 10 == 0)
+                return pick();
+            const std::string version = std::to_string(random() % (line < lineCount / 2 ? 5 : 200));
+            return std::string(random() % 8 ? "Mozilla" : "MOZILLA") + "/5.0+(Windows+NT+10.0;+Win64;+x64)+Chrome/" +
+                   version;
         };
         text += (random() % 9 ? "2026-03-0" + std::to_string(1 + random() % 3) : pick()) + " " +
                 (random() % 7 ? "1" + std::to_string(random() % 3) + ":00:0" + std::to_string(random() % 3) : pick()) +
-                " " + pick() + " " + pick() + " " + pick() + " " + pick() + " " + pick() + " " + pick() + "\n";
+                " " + pick() + " " + pick() + " " + pick() + " " + agent() + " " + pick() + " " + pick() + "\n";
     }
     TWebLog log;
     ASSERT_TRUE(LoadBytes(log, text));
-    ASSERT_EQ(log.Count(), 5000);
+    ASSERT_EQ(log.Count(), lineCount);
     for (int column = 0; column < FieldCount; ++column) {
         for (const bool descending : {false, true}) {
             SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : " ascending"));
-            std::vector<std::int32_t> expected(5000);
+            std::vector<std::int32_t> expected(lineCount);
             std::iota(expected.begin(), expected.end(), 0);
             // A stable sort by the full comparison (std::stable_sort's buffer trips AddressSanitizer's
             // new/free check with GCC 12's library, so ties are ordered by index explicitly).

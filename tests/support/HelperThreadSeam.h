@@ -4,14 +4,19 @@
 #include "filtering/HelperThread.h"
 #include "support/FailingAllocation.h"
 
+#include <atomic>
 #include <functional>
 #include <system_error>
 #include <thread>
 
 // Helper thread starts that fail the way the system does, for the seam of HelperThread.h.
 
+// How many starts NoThreadToBeHad refused: a test sees that the seam was asked.
+inline std::atomic<int> RefusedThreadStarts{0};
+
 inline std::jthread NoThreadToBeHad(std::function<void()>)
 {
+    ++RefusedThreadStarts;
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
