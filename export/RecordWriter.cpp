@@ -7,6 +7,36 @@
 #include <cerrno>
 #include <charconv>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Whether Text holds any of the four bytes. Nearly every field holds none and is copied as it
+// is, so the test is most of an export's work: sixteen bytes at a time where SSE2 is there.
+bool HasAnyOf(std::string_view Text, char A, char B, char C, char D)
+{
+    const char* at = Text.data();
+    const char* const end = at + Text.size();
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(A), b = _mm_set1_epi8(B), c = _mm_set1_epi8(C), d = _mm_set1_epi8(D);
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, c), _mm_cmpeq_epi8(bytes, d)));
+        if (_mm_movemask_epi8(found) != 0)
+            return true;
+    }
+#endif
+    for (; at != end; ++at)
+        if (*at == A || *at == B || *at == C || *at == D)
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::vector<int> TExportLayout::AllColumns()
 {
     std::vector<int> columns;
@@ -105,6 +135,10 @@ void TRecordWriter::AppendField(std::string_view Field)
 
 void TRecordWriter::AppendTsvEscaped(std::string_view Field)
 {
+    if (!HasAnyOf(Field, '\\', '\t', '\r', '\n')) {
+        FBuffer += Field;
+        return;
+    }
     for (const char ch : Field) {
         switch (ch) {
         case '\\': FBuffer += "\\\\"; break;
@@ -118,19 +152,18 @@ void TRecordWriter::AppendTsvEscaped(std::string_view Field)
 
 void TRecordWriter::AppendCsvField(std::string_view Field)
 {
-    // A plain loop: find_first_of tests each byte against the set through a call, which made
-    // the quoting test the bulk of a CSV export.
-    const auto special = [](char Ch) { return Ch == ',' || Ch == '"' || Ch == '\r' || Ch == '\n'; };
-    if (std::none_of(Field.begin(), Field.end(), special)) {
+    if (!HasAnyOf(Field, ',', '"', '\r', '\n')) {
         FBuffer += Field;
         return;
     }
+    // Quoted, its quotes doubled: most quoted fields are user agents with a comma
+    // ("KHTML, like Gecko") and no quote, copied in one piece.
     FBuffer += '"';
-    for (const char ch : Field) {
-        if (ch == '"')
-            FBuffer += '"';
-        FBuffer += ch;
+    for (std::size_t quote; (quote = Field.find('"')) != std::string_view::npos; Field.remove_prefix(quote + 1)) {
+        FBuffer.append(Field.data(), quote + 1);
+        FBuffer += '"';
     }
+    FBuffer += Field;
     FBuffer += '"';
 }
 

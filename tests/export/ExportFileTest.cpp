@@ -75,6 +75,47 @@ TEST_F(ExportFileTest, TsvKeepsTheLogsBytes)
                                "2026-03-01\t/\xD0\xC2\xCE\xC5.html\ta,\"b\"\t200\n");
 }
 
+// A byte that needs quoting or escaping is found wherever it lies in a long field: in a
+// block of sixteen, at a block's edges, and in the bytes after the last whole block.
+TEST_F(ExportFileTest, QuotingAndEscapingFindTheirBytesAnywhereInAField)
+{
+    std::string log = "#Fields: cs-uri-query\n";
+    std::vector<std::string> fields;
+    for (const char special : {',', '"', '\\'})
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string field(40, 'q');
+            field[at] = special;
+            fields.push_back(field);
+            log += field + '\n';
+        }
+    TWebLog wide;
+    ASSERT_TRUE(LoadBytes(wide, log));
+    TIntegerList rows;
+    for (std::int32_t i = 0; i < wide.Count(); ++i)
+        rows.Add(i);
+    TExportLayout layout;
+    layout.RecordAndKind = false;
+    layout.Columns = {colUriQuery};
+    std::string csv = "\xEF\xBB\xBF" "cs-uri-query\r\n", tsv = "cs-uri-query\n";
+    for (const std::string& field : fields) {
+        std::string quoted;
+        for (const char ch : field)
+            quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        csv += field.find_first_of(",\"") == std::string::npos ? field : '"' + quoted + '"';
+        csv += "\r\n";
+        std::string escaped;
+        for (const char ch : field)
+            escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        tsv += escaped + '\n';
+    }
+    for (const TExportFormat format : {efCsv, efTsv}) {
+        layout.Format = format;
+        const std::string target = (FFolder.Folder() / "out").string();
+        ASSERT_TRUE(ExportRecords(target, wide, rows, layout));
+        EXPECT_EQ(ReadAll(target), format == efCsv ? csv : tsv);
+    }
+}
+
 TEST_F(ExportFileTest, ACancelLeavesNoFileAndTheOldTargetAlone)
 {
     TIntegerList many;
