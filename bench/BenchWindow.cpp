@@ -130,14 +130,19 @@ void ScrollWhileComputing(TfrmMain& Window, TLogListView& List, int Runs)
     auto& hideImage = *Window.findChild<QCheckBox*>(QStringLiteral("chkHideImage"));
     auto* keyword = Window.findChild<QLineEdit*>(QStringLiteral("edtKeyword"));
     const bool wasVisible = panel.isVisible();
+    const QSize wasSize = Window.size();
+    // Room for the panel below a list of some thirty rows, as one reads them side by side.
+    Window.resize(1400, 1000);
     keyword->clear();
     std::vector<TScrollRun> computing, shownIdle, hidden;
+    int shownRows = 0;
     for (int run = 0; run < Runs; ++run) {
         panel.show();
         WaitForFigures(panel);
         WalkOverEveryRecord(hideImage);
         List.scrollToTop();
         computing.push_back(ScrollSteps(List, panel, 0));
+        shownRows = List.verticalScrollBar()->pageStep();
         const int steps = static_cast<int>(computing.back().Steps.size());
 
         WaitForFigures(panel);
@@ -151,12 +156,14 @@ void ScrollWhileComputing(TfrmMain& Window, TLogListView& List, int Runs)
         List.scrollToTop();
         hidden.push_back(ScrollSteps(List, panel, steps));
     }
-    std::printf("\nscrolling a page a step right after a walk over %d records (medians of %d runs)\n",
-                List.model()->rowCount(), Runs);
+    std::printf("\nscrolling a page (%d rows with the panel shown) a step right after a walk over %d records"
+                " (medians of %d runs)\n",
+                shownRows, List.model()->rowCount(), Runs);
     ReportScrolls("panel shown, computing", computing);
     ReportScrolls("panel shown, figures in", shownIdle);
     ReportScrolls("panel hidden", hidden);
     panel.setVisible(wasVisible);
+    Window.resize(wasSize);
     QCoreApplication::processEvents();
 }
 
