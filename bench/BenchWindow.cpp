@@ -58,7 +58,7 @@ void WaitForFigures(const TStatsPanel& Panel)
 {
     QCoreApplication::processEvents();
     while (Panel.Computing())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the figures come as an event
     QCoreApplication::processEvents();
 }
 
