@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // pelorin-bench-window: the real window, offscreen, on a large log: how long the window takes
 // to come up, to open the log to a painted list, to set and paint millions of rows, to
-// scroll to the end, and to search from Enter to a painted list; and whether the loading
-// animation kept moving during the loads.
-//   QT_QPA_PLATFORM=offscreen pelorin-bench-window [--runs N] LOGFILE
+// scroll to the end, and to search from Enter to a painted list; whether the loading
+// animation kept moving during the loads; and whether the list scrolls without a stall while
+// the statistics panel computes its figures after a walk (--scroll-only runs this case alone).
+//   QT_QPA_PLATFORM=offscreen pelorin-bench-window [--runs N] [--scroll-only] LOGFILE
 #include "Median.h"
 #include "LogListView.h"
 #include "MainWindow.h"
+#include "StatsPanel.h"
 #include "logstore/LogUnit.h"
 #include "text/ModulePath.h"
 
@@ -31,6 +33,140 @@ void Report(const char* What, const std::vector<double>& Milliseconds)
                 *std::max_element(Milliseconds.begin(), Milliseconds.end()), Milliseconds.size());
 }
 
+double Milliseconds(const QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
+
+// A step longer than this is a stall a user sees: a page down the list takes a few
+// milliseconds when nothing else runs.
+constexpr double StallMilliseconds = 50;
+
+// One scroll through the list, a page a step.
+struct TScrollRun {
+    std::vector<double> Steps; // each step's time
+    int WhileComputing = 0;    // steps begun while the panel computed
+    double Delivery = 0;       // the step in which the figures arrived, 0 if none did
+    double Computation = 0;    // from the first step to the figures, 0 if none came
+    int Stalls() const
+    {
+        return static_cast<int>(
+            std::count_if(Steps.begin(), Steps.end(), [](double Step) { return Step > StallMilliseconds; }));
+    }
+};
+
+// Handles the events that came meanwhile until the panel has its figures, so that a case
+// starts with nothing left over from the one before.
+void WaitForFigures(const TStatsPanel& Panel)
+{
+    QCoreApplication::processEvents();
+    while (Panel.Computing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the figures come as an event
+    QCoreApplication::processEvents();
+}
+
+// Pages the list down from the top, each page painted and the events that came in the
+// meantime handled (a delivery of figures among them), as the event loop does between two
+// presses of Page Down. With Steps 0 it goes on until the figures are in, and four steps
+// more so that painting the panel afterwards is counted too.
+TScrollRun ScrollSteps(TLogListView& List, const TStatsPanel& Panel, int Steps)
+{
+    TScrollRun run;
+    QScrollBar& bar = *List.verticalScrollBar();
+    int after = -1;
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    for (int step = 0; Steps > 0 ? step < Steps : after < 4; ++step) {
+        const bool computing = Panel.Computing();
+        QElapsedTimer timer;
+        timer.start();
+        bar.setValue(bar.value() + bar.pageStep());
+        List.viewport()->repaint();
+        QCoreApplication::processEvents();
+        run.Steps.push_back(Milliseconds(timer));
+        if (computing) {
+            ++run.WhileComputing;
+            if (!Panel.Computing()) {
+                run.Delivery = run.Steps.back();
+                run.Computation = Milliseconds(sinceFirst);
+            }
+        }
+        if (after >= 0 || !Panel.Computing())
+            ++after;
+    }
+    return run;
+}
+
+// A filter walk that ends with every record shown (the image box is ticked first if it is
+// not, a walk whose figures the second walk cancels); the panel computes if it shows.
+void WalkOverEveryRecord(QCheckBox& HideImage)
+{
+    if (!HideImage.isChecked())
+        HideImage.click();
+    HideImage.click();
+}
+
+void ReportScrolls(const char* What, const std::vector<TScrollRun>& Runs)
+{
+    std::vector<double> steps, medians, longest, computing, stalls, delivery, computation;
+    for (const TScrollRun& run : Runs) {
+        steps.push_back(static_cast<double>(run.Steps.size()));
+        medians.push_back(Median(run.Steps));
+        longest.push_back(*std::max_element(run.Steps.begin(), run.Steps.end()));
+        computing.push_back(run.WhileComputing);
+        stalls.push_back(run.Stalls());
+        delivery.push_back(run.Delivery);
+        computation.push_back(run.Computation);
+    }
+    std::printf("%-24s steps %5.0f  median step %6.2f ms  longest %6.1f ms  > %.0f ms %4.1f"
+                "  while computing %5.0f  delivery step %5.1f ms  figures after %6.0f ms\n",
+                What, Median(steps), Median(medians), Median(longest), StallMilliseconds, Median(stalls),
+                Median(computing), Median(delivery), Median(computation));
+}
+
+// The list scrolled page by page right after a walk over every record: with the statistics
+// panel shown (computing its figures, then with them in) and with it hidden (nothing
+// computed), in turn in every run so that the machine's load falls on all three alike.
+void ScrollWhileComputing(TfrmMain& Window, TLogListView& List, int Runs)
+{
+    auto& panel = *Window.findChild<TStatsPanel*>(QStringLiteral("dckStats"));
+    auto& hideImage = *Window.findChild<QCheckBox*>(QStringLiteral("chkHideImage"));
+    auto* keyword = Window.findChild<QLineEdit*>(QStringLiteral("edtKeyword"));
+    const bool wasVisible = panel.isVisible();
+    const QSize wasSize = Window.size();
+    // Room for the panel below a list of some thirty rows, as one reads them side by side.
+    Window.resize(1400, 1000);
+    keyword->clear();
+    std::vector<TScrollRun> computing, shownIdle, hidden;
+    int shownRows = 0;
+    for (int run = 0; run < Runs; ++run) {
+        panel.show();
+        WaitForFigures(panel);
+        WalkOverEveryRecord(hideImage);
+        List.scrollToTop();
+        computing.push_back(ScrollSteps(List, panel, 0));
+        shownRows = List.verticalScrollBar()->pageStep();
+        const int steps = static_cast<int>(computing.back().Steps.size());
+
+        WaitForFigures(panel);
+        List.scrollToTop();
+        List.viewport()->repaint();
+        shownIdle.push_back(ScrollSteps(List, panel, steps));
+
+        panel.hide();
+        QCoreApplication::processEvents();
+        WalkOverEveryRecord(hideImage);
+        List.scrollToTop();
+        hidden.push_back(ScrollSteps(List, panel, steps));
+    }
+    std::printf("\nscrolling a page (%d rows with the panel shown) a step right after a walk over %d records"
+                " (medians of %d runs)\n",
+                shownRows, List.model()->rowCount(), Runs);
+    ReportScrolls("panel shown, computing", computing);
+    ReportScrolls("panel shown, figures in", shownIdle);
+    ReportScrolls("panel hidden", hidden);
+    panel.setVisible(wasVisible);
+    Window.resize(wasSize);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,16 +177,19 @@ int main(int argc, char** argv)
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     int runs = 5;
+    bool scrollOnly = false;
     QString file;
     const QStringList arguments = QApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--runs") && i + 1 < arguments.size())
             runs = std::max(1, arguments[++i].toInt());
+        else if (arguments[i] == QStringLiteral("--scroll-only"))
+            scrollOnly = true;
         else
             file = arguments[i];
     }
     if (file.isEmpty()) {
-        std::fprintf(stderr, "usage: pelorin-bench-window [--runs N] LOGFILE\n");
+        std::fprintf(stderr, "usage: pelorin-bench-window [--runs N] [--scroll-only] LOGFILE\n");
         return 2;
     }
     InitMyUnit();
@@ -68,7 +207,7 @@ int main(int argc, char** argv)
         int frames = 0;
         QObject::connect(movie, &QMovie::frameChanged, [&frames](int) { ++frames; });
         double loadSeconds = 0;
-        for (int run = 0; run < std::max(1, runs / 2); ++run) {
+        for (int run = 0; run < (scrollOnly ? 1 : std::max(1, runs / 2)); ++run) {
             QElapsedTimer timer;
             timer.start();
             window.OpenFile(file);
@@ -81,42 +220,45 @@ int main(int argc, char** argv)
         std::printf("%-44s %d frames in %.1f s of opening (%.1f a second)\n", "loading animation", frames,
                     loadSeconds, frames / loadSeconds);
 
-        // Every record in the index list.
-        window.findChild<QCheckBox*>(QStringLiteral("chkHideImage"))->setChecked(false);
-        window.ApplyFilter();
-        const int rows = window.IndexList().Count();
-        std::vector<double> rowCount, scrollEnd, search;
-        for (int run = 0; run < runs; ++run) {
-            window.SetRowCount(0);
-            list->viewport()->repaint();
-            QElapsedTimer timer;
-            timer.start();
-            window.SetRowCount(rows);
-            list->viewport()->repaint();
-            rowCount.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (!scrollOnly) {
+            // Every record in the index list.
+            window.findChild<QCheckBox*>(QStringLiteral("chkHideImage"))->setChecked(false);
+            window.ApplyFilter();
+            const int rows = window.IndexList().Count();
+            std::vector<double> rowCount, scrollEnd, search;
+            for (int run = 0; run < runs; ++run) {
+                window.SetRowCount(0);
+                list->viewport()->repaint();
+                QElapsedTimer timer;
+                timer.start();
+                window.SetRowCount(rows);
+                list->viewport()->repaint();
+                rowCount.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
-            list->scrollToTop();
-            list->viewport()->repaint();
-            timer.start();
-            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-            list->viewport()->repaint();
-            scrollEnd.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        }
-        std::printf("rows in the list %d\n", rows);
-        Report("set the row count and paint the first screen", rowCount);
-        Report("scroll to the end and paint", scrollEnd);
+                list->scrollToTop();
+                list->viewport()->repaint();
+                timer.start();
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+                list->viewport()->repaint();
+                scrollEnd.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            }
+            std::printf("rows in the list %d\n", rows);
+            Report("set the row count and paint the first screen", rowCount);
+            Report("scroll to the end and paint", scrollEnd);
 
-        auto* keyword = window.findChild<QLineEdit*>(QStringLiteral("edtKeyword"));
-        for (int run = 0; run < runs; ++run) {
-            keyword->setText(QStringLiteral("Firefox"));
-            QElapsedTimer timer;
-            timer.start();
-            QTest::keyClick(keyword, Qt::Key_Return);
-            list->viewport()->repaint();
-            search.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            auto* keyword = window.findChild<QLineEdit*>(QStringLiteral("edtKeyword"));
+            for (int run = 0; run < runs; ++run) {
+                keyword->setText(QStringLiteral("Firefox"));
+                QElapsedTimer timer;
+                timer.start();
+                QTest::keyClick(keyword, Qt::Key_Return);
+                list->viewport()->repaint();
+                search.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            }
+            std::printf("shown for Firefox %d\n", list->model()->rowCount());
+            Report("free-text search: Enter to painted list", search);
         }
-        std::printf("shown for Firefox %d\n", list->model()->rowCount());
-        Report("free-text search: Enter to painted list", search);
+        ScrollWhileComputing(window, *list, runs);
     }
     FinalLogUnit();
     FinalMyUnit();

@@ -16,8 +16,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <system_error>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +76,25 @@ QTableWidget* CreateTable(QWidget* Parent, const char* Name, const QStringList& 
     table->setToolTip(QStringLiteral("单击一项，筛选日志列表"));
     table->setMinimumHeight(120);
     return table;
+}
+
+// Nice steps the statistics run below the window's thread (a core shared with it gives the
+// window three quarters instead of half).
+constexpr int StatsNiceIncrement = 5;
+
+// Called first on the panel's worker: the figures can wait, a list behind its scroll bar
+// cannot. Without it the two counting threads and the window's share two cores alike, and a
+// page down took twice as long while they counted. On Linux the nice value belongs to a
+// thread and a thread started from this one (the count's helper) inherits it, so the window's
+// thread and the filter's helpers keep theirs. Only a hint: if the system refuses it, the
+// priority stays as it was.
+void YieldToTheWindow()
+{
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + StatsNiceIncrement, 19));
 }
 
 } // namespace
@@ -202,7 +226,10 @@ void TStatsPanel::Start()
             Qt::QueuedConnection);
     };
     try {
-        FWorker = std::jthread(compute);
+        FWorker = std::jthread([compute](std::stop_token Stop) {
+            YieldToTheWindow();
+            compute(std::move(Stop));
+        });
     } catch (const std::system_error&) {
         compute(std::stop_token()); // no thread to be had: computed here, delivered the same way
     }

@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The statistics panel in the window: its figures after a filter walk and after a click on
 // one of its entries (which narrows the list through the search box), nothing computed
-// while it is hidden, and its visibility kept in the settings.
+// while it is hidden, its visibility kept in the settings, and its counting yielding to the
+// window's thread.
 #include "StatsPanel.h"
 #include "UiTestSupport.h"
+#include "statistics/LogStatistics.h"
+#include "support/HelperThreadSeam.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <atomic>
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +35,36 @@ const std::string Records = "#Fields: date time cs-uri-stem c-ip cs(User-Agent) 
                             "2026-03-01 10:00:01 /b.html 10.0.0.2 Googlebot/2.1 404 20\n"
                             "2026-03-01 10:00:02 /a.html 10.0.0.2 Mozilla/5.0 404 30\n"
                             "2026-03-01 10:00:03 /c.html 10.0.0.1 Mozilla/5.0 500 40\n";
+
+// Enough records for the statistics to count on two threads.
+std::string ManyRecords()
+{
+    std::string text = "#Fields: date time cs-uri-stem c-ip sc-status\n";
+    for (int record = 0; record < (1 << 14) + 1; ++record)
+        text += "2026-03-01 10:00:00 /a.html 10.0.0." + std::to_string(record % 200) + " 200\n";
+    return text;
+}
+
+int ThisThreadsNice()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno == 0 ? nice : -100;
+}
+
+// The nice values of the thread that started a helper and of the helper, as a helper start
+// put in for the statistics records them.
+std::atomic<int> StarterNice{-100};
+std::atomic<int> HelperNice{-100};
+
+std::jthread RecordingNice(std::function<void()> Work)
+{
+    StarterNice = ThisThreadsNice();
+    return std::jthread([Work = std::move(Work)] {
+        HelperNice = ThisThreadsNice();
+        Work();
+    });
+}
 
 } // namespace
 
@@ -139,6 +178,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&Window()));
         QVERIFY(Child<QAction>(Window(), "mViewStats")->isChecked());
         QVERIFY(Panel().isVisible());
+    }
+
+    // Both statistics threads run below the window's thread, so that a scroll gets a core
+    // while they count; the window's thread keeps its priority.
+    void theCountingYieldsToTheWindow()
+    {
+        FFile = std::make_unique<TTempFile>(ManyRecords());
+        Window().OpenFile(QString::fromStdString(FFile->Path())); // the walk starts its helpers as usual
+        QCOMPARE(Window().IndexList().Count(), (1 << 14) + 1);
+        const int windowNice = ThisThreadsNice();
+        QVERIFY(windowNice < 19);
+
+        const TThreadStartSwap recording(RecordingNice);
+        Child<QToolButton>(Window(), "btnStats")->click();
+        QTRY_COMPARE(Panel().Computations(), 1);
+        QCOMPARE(Figure("lblStatsState"), QStringLiteral("已完成"));
+        QVERIFY2(StarterNice > windowNice, qPrintable(QStringLiteral("worker at %1, window at %2")
+                                                          .arg(StarterNice.load())
+                                                          .arg(windowNice)));
+        QCOMPARE(HelperNice.load(), StarterNice.load());
+        QCOMPARE(ThisThreadsNice(), windowNice);
     }
 };
 
