@@ -5,6 +5,7 @@
 #include "filtering/HelperThread.h"
 
 #include <algorithm>
+#include <barrier>
 #include <exception>
 #include <thread>
 
@@ -253,23 +254,25 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     bool requestsDone = false;
     bool clientsDone = false;
     std::exception_ptr helperError;
+    std::barrier lockstep(2);
     {
-        const auto countClients = [&] {
+        const auto countClients = [&](std::barrier<>* Lockstep) {
             try {
-                clientsDone = clients.AddRows(Shown, 0, count, parts.get_token());
+                clientsDone = clients.AddRows(Shown, 0, count, parts.get_token(), Lockstep);
             } catch (...) {
                 helperError = std::current_exception();
             }
         };
-        std::jthread helper = TryStartHelperThread(countClients);
+        std::jthread helper = TryStartHelperThread([&] { countClients(&lockstep); });
+        const bool together = helper.joinable();
         try {
-            requestsDone = requests.AddRows(Shown, 0, count, parts.get_token());
+            requestsDone = requests.AddRows(Shown, 0, count, parts.get_token(), together ? &lockstep : nullptr);
         } catch (...) {
             parts.request_stop();
             throw; // the helper is joined on the way out
         }
-        if (!helper.joinable()) // no thread to be had: this one counts them too
-            countClients();
+        if (!together) // no thread to be had: this one counts them too
+            countClients(nullptr);
     } // joined here
     if (helperError)
         std::rethrow_exception(helperError);

@@ -47,8 +47,10 @@ private:
 
 // The slots of a statistics table. Large arrays are mapped on huge pages (TPageBuffer): a
 // table of a million URIs is probed at random, and at 4 KiB pages nearly every probe would
-// miss the TLB as well as the cache. Middle-sized ones are mapped on their own, since a
-// growing table frees them one after another. Fresh mapped pages are zero, so every slot
+// miss the TLB as well as the cache. Arrays of a megabyte or so are mapped on their own:
+// a growing table frees them one after another, and freed heap blocks that large stay
+// with the process; smaller ones come from the heap, which hands them out again without a
+// page fault. Fresh mapped pages are zero, so every slot
 // of a new array is zero bytes (small arrays are value-initialised): the tables mark a free
 // slot by a zero hash and set a slot's value when its key is added.
 template <typename TSlot>
@@ -58,7 +60,7 @@ class TSlotArray {
 
 public:
     // From these sizes on an array is mapped on its own, and on huge pages.
-    static constexpr std::size_t PlainMappedBytes = std::size_t{64} << 10;
+    static constexpr std::size_t PlainMappedBytes = std::size_t{512} << 10;
     static constexpr std::size_t MappedBytes = std::size_t{2} << 20;
 
     explicit TSlotArray(std::size_t Size) : FSize(Size)

@@ -89,13 +89,23 @@ struct TStatsAccumulator::TPending {
 };
 
 bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End,
-                                const std::stop_token& Stop)
+                                const std::stop_token& Stop, std::barrier<>* Lockstep)
 {
+    struct TLeaveLockstep {
+        std::barrier<>* Lockstep;
+        ~TLeaveLockstep()
+        {
+            if (Lockstep != nullptr)
+                Lockstep->arrive_and_drop();
+        }
+    } leave{Lockstep};
+
     // The tables of a large log do not fit the cache, and records with their lines lie far
     // apart: a batch of records is read and hashed first, fetching their slots, while the
     // next batch's records are fetched; then the batch is counted.
     constexpr std::int32_t batch = 16;
     constexpr std::int32_t stopCheckEvery = 1 << 12; // a multiple of batch
+    static_assert(LockstepRows % batch == 0);
     const std::int32_t* indices = Shown.Data();
     TPending pending[batch];
     // The end of the rows [From, To) worth fetching by hand: none when they are consecutive.
@@ -105,6 +115,8 @@ bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, s
     for (std::int32_t row = Begin; row < End; row += batch) {
         if ((row - Begin) % stopCheckEvery == 0 && Stop.stop_requested())
             return false;
+        if (Lockstep != nullptr && row != Begin && (row - Begin) % LockstepRows == 0)
+            Lockstep->arrive_and_wait();
         const std::int32_t size = std::min(batch, End - row);
         // Consecutive records lie in one stretch of text that the hardware prefetcher
         // streams: only scattered ones are fetched by hand, which leaves the fill buffers to

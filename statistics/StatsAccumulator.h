@@ -5,6 +5,7 @@
 #include "StatsTables.h"
 
 #include <array>
+#include <barrier>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -65,8 +66,14 @@ public:
     explicit TStatsAccumulator(const TWebLog& Log, TStatsPart Parts = spAllParts);
 
     // Counts rows [Begin, End) of Shown, which follow the rows counted so far; false when
-    // Stop was requested on the way.
-    bool AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End, const std::stop_token& Stop);
+    // Stop was requested on the way. Two passes over the same rows on two threads go in
+    // Lockstep: each waits for the other every LockstepRows rows, so that the second to read
+    // a record finds it in the shared cache, where apart they would each fetch the whole
+    // log from memory. A pass leaves Lockstep however it ends, so the other never waits for
+    // it in vain.
+    static constexpr std::int32_t LockstepRows = 1 << 12;
+    bool AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End, const std::stop_token& Stop,
+                 std::barrier<>* Lockstep = nullptr);
     // Takes the client figures that Other counted over the same rows.
     void TakeClients(TStatsAccumulator&& Other);
 

@@ -5,6 +5,7 @@
 #include "logstore/LogUnit.h"
 #include "statistics/LogStatistics.h"
 #include "statistics/LogTime.h"
+#include "statistics/StatsAccumulator.h"
 #include "statistics/StatsJson.h"
 #include "support/HelperThreadSeam.h"
 #include "support/LogFixture.h"
@@ -185,20 +186,24 @@ TEST_F(LogStatisticsTest, EveryWayOfCountingGivesTheFiguresOfOnePassAndShownRows
 }
 
 // The helper counts the referers: with enough distinct ones its tables must grow, and
-// memory runs out there.
+// memory runs out there. The rows are enough for the two threads to wait for each other a
+// few times, and the count must not hang when the helper leaves early.
 TEST_F(LogStatisticsTest, MemoryRunningOutOnTheHelperReachesTheCaller)
 {
     std::string log = "#Fields: date time cs-uri-stem cs(Referer)\n";
-    for (int i = 0; i < 2000; ++i)
-        log += "2026-03-01 00:00:00 /a http://r/" + std::to_string(i) + "\n";
+    for (int i = 0; i < 3 * TStatsAccumulator::LockstepRows; ++i)
+        log += "2026-03-01 00:00:00 /" + std::to_string(i % 7) + " http://r/" + std::to_string(i) + "\n";
     ASSERT_TRUE(LoadBytes(Log, log));
     {
         TThreadStartSwap noMemory(HelperWithoutMemory);
         EXPECT_THROW(ComputeLogStatistics(Log, AllRows(), {}, 1), std::bad_alloc);
     }
-    const auto stats = ComputeLogStatistics(Log, AllRows(), {}, 1);
-    ASSERT_TRUE(stats);
-    EXPECT_EQ(stats->Top[tlReferers]->size(), TopListLength);
+    const auto utf8 = [](std::string_view Text) { return std::string(Text); };
+    const auto twoThreads = ComputeLogStatistics(Log, AllRows(), {}, 1);
+    const auto onePass = ComputeLogStatistics(Log, AllRows(), {}, 1 << 30);
+    ASSERT_TRUE(twoThreads && onePass);
+    EXPECT_EQ(twoThreads->Top[tlReferers]->size(), TopListLength);
+    EXPECT_EQ(StatisticsJson(*twoThreads, utf8), StatisticsJson(*onePass, utf8));
 }
 
 TEST_F(LogStatisticsTest, AStopRequestGivesNothing)
