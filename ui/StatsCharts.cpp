@@ -12,6 +12,9 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const char* const ClassNames[4] = {"2xx", "3xx", "4xx", "5xx"};
@@ -40,6 +43,20 @@ QChartView* CreateChart(QWidget* Parent, const QFont& Font, const char* Name)
 }
 
 } // namespace
+
+// Counts are whole: ticks one, two or five times a power of ten apart, at most five steps
+// up to the tallest bar. Ticks the axis spaced itself fell between whole numbers on small
+// counts, which the labels then rounded ("0 0 1 1 2").
+void SetWholeTicks(QValueAxis* Axis, std::int64_t Tallest)
+{
+    std::int64_t step = 1; // then 2, 5, 10, 20, 50, ...
+    for (int i = 0; step * 5 < Tallest; ++i)
+        step = i % 3 == 1 ? step / 2 * 5 : step * 2;
+    Axis->setTickType(QValueAxis::TicksDynamic);
+    Axis->setTickAnchor(0);
+    Axis->setTickInterval(static_cast<qreal>(step));
+    Axis->setRange(0, static_cast<qreal>(std::max<std::int64_t>(1, (Tallest + step - 1) / step) * step));
+}
 
 QChartView* CreateRequestsChart(QWidget* Parent, const QFont& Font)
 {
@@ -88,7 +105,10 @@ void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTim
     countAxis->setLabelsFont(chart->font());
     chart->addAxis(countAxis, Qt::AlignLeft);
     series->attachAxis(countAxis);
-    countAxis->applyNiceNumbers();
+    std::int64_t tallest = 0;
+    for (const TTimeBucket& bucket : Requests->Buckets)
+        tallest = std::max(tallest, std::accumulate(bucket.Hits.begin(), bucket.Hits.begin() + 4, std::int64_t{0}));
+    SetWholeTicks(countAxis, tallest);
     QObject::connect(series, &QStackedBarSeries::hovered, View,
                      [View, categories](bool Status, int Index, QBarSet* Set) {
                          if (Status && Index >= 0 && Index < categories.size())

@@ -9,12 +9,16 @@
 #include "support/HelperThreadSeam.h"
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QValueAxis>
 
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 
 #include <sys/resource.h>
@@ -96,6 +100,23 @@ private:
         Window().OpenFile(QString::fromStdString(FFile->Path()));
     }
 
+    // The requests chart's count axis steps from 0 by whole numbers, up past the tallest bar.
+    void ExpectWholeCountTicks(qreal Tallest)
+    {
+        const QList<QAbstractAxis*> axes =
+            Child<QChartView>(Window(), "chtStatsRequests")->chart()->axes(Qt::Vertical);
+        QCOMPARE(axes.size(), 1);
+        const auto* axis = qobject_cast<const QValueAxis*>(axes.first());
+        QVERIFY(axis != nullptr);
+        const qreal step = axis->tickType() == QValueAxis::TicksDynamic
+                               ? axis->tickInterval()
+                               : (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        QCOMPARE(axis->min(), 0.0);
+        QVERIFY(step >= 1);
+        QCOMPARE(step, std::round(step));
+        QVERIFY(axis->max() >= Tallest);
+    }
+
     void ClickEntry(const char* TableName, const QString& Text)
     {
         QTableWidget& table = Table(TableName);
@@ -138,6 +159,7 @@ private slots:
         Child<QLineEdit>(Window(), "edtKeyword")->setText(QStringLiteral("404"));
         Window().btnSearchClick();
         QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
+        ExpectWholeCountTicks(2);
         QCOMPARE(Column("tblStatsTopUris", 0), Texts({"/b.html", "/a.html"}));
         QCOMPARE(Column("tblStatsTopUris", 1), Texts({"1", "1"}));
         QCOMPARE(Column("tblStatsTopAgents", 4), Texts({"是", ""}));
