@@ -125,9 +125,9 @@ struct TLogStatistics {
 };
 
 // The figures of the records Log shows through Shown (record indices, in list order).
-// Empty when Stop was requested before the end. Large lists are done in two halves on two
-// threads; when the second thread cannot start, the calling thread does both. An error on
-// either (memory running out) reaches the caller.
+// Empty when Stop was requested before the end. Large lists are counted on two threads,
+// each for half the figures; when the second thread cannot start, the calling thread does
+// both. An error on either (memory running out) reaches the caller.
 std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIntegerList& Shown,
                                                    std::stop_token Stop = {},
                                                    std::int32_t ParallelThreshold = 1 << 14);
