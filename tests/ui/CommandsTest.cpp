@@ -12,7 +12,6 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -322,16 +321,9 @@ private slots:
 
     void DroppingAFileOpensIt()
     {
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(FileWith(Records, "dropped.log"))});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(&Window(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(&Window(), &drop);
+        QVERIFY(DropUrls(Window(), {QUrl::fromLocalFile(FileWith(Records, "dropped.log"))}));
         QTRY_COMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: dropped.log"));
         QTRY_COMPARE(Rows().rowCount(), 5);
-        delete data;
     }
 
     // Commands that arrive during a walk: an open is ignored, a filter runs once after it.
@@ -530,16 +522,10 @@ private slots:
     void ARefusedDropSaysWhy()
     {
         Open(FileWith(Records));
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(FileWith(Records, "a.log")), QUrl(QStringLiteral("https://example.com/b.log"))});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(&Window(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(&Window(), &drop);
+        QVERIFY(DropUrls(Window(), {QUrl::fromLocalFile(FileWith(Records, "a.log")),
+                                    QUrl(QStringLiteral("https://example.com/b.log"))}));
         QCOMPARE(Child<QStatusBar>(Window(), "StatusBar1")->currentMessage(), QStringLiteral("只能打开本机上的文件"));
         QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: test.log"));
-        delete data;
     }
 };
 

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QScopeGuard>
 
 #include <filesystem>
@@ -22,14 +21,6 @@ const std::string Header = "#Fields: date time cs-uri-stem sc-status\n";
 const std::string DayOne = Header + "2026-03-01 10:00:00 /a1.html 200\n2026-03-01 10:00:01 /a2.html 404\n";
 const std::string DayTwo = Header + "2026-03-02 10:00:00 /\xE6\x96\xB0.html 200\n"; // 新 in UTF-8
 const std::string DayThree = Header + "2026-03-03 10:00:00 /\xD0\xC2.html 200\n";  // 新 in GB18030
-
-QStringList Texts(std::initializer_list<const char*> Items)
-{
-    QStringList texts;
-    for (const char* item : Items)
-        texts << QString::fromUtf8(item);
-    return texts;
-}
 
 } // namespace
 
@@ -142,16 +133,10 @@ private slots:
         QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: 3"));
         QCOMPARE(Column(4), Texts({"/a1.html", "/a2.html", "/新.html"}));
 
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(Put("x.log", DayOne)), QUrl::fromLocalFile(Put("y.log", DayThree))});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(&Window(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(&Window(), &drop);
+        QVERIFY(DropUrls(Window(), {QUrl::fromLocalFile(Put("x.log", DayOne)),
+                                    QUrl::fromLocalFile(Put("y.log", DayThree))}));
         QTRY_COMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: 2 个文件"));
         QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: 3"));
-        delete data;
     }
 
     void UnreadableFilesAreListedInOneMessageAndTheRestShown()

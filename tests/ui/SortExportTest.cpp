@@ -16,13 +16,6 @@
 
 namespace {
 
-constexpr std::string_view SmallLog =
-    "#Fields: date time cs-method cs-uri-stem c-ip sc-status cs(User-Agent)\n"
-    "2026-03-01 10:00:00 GET /index.html 10.0.0.1 200 Mozilla\n"
-    "2026-03-01 10:00:01 GET /logo.png 10.0.0.1 304 Mozilla\n"
-    "2026-03-01 10:00:02 GET /a&b.html 10.0.0.2 404 Googlebot\n"
-    "2026-03-01 10:00:03 POST /login.aspx 10.0.0.3 2000 Opera\n";
-
 constexpr int UriColumn = 4;
 constexpr int StatusColumn = 7;
 

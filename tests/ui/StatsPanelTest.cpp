@@ -26,14 +26,6 @@
 
 namespace {
 
-QStringList Texts(std::initializer_list<const char*> Items)
-{
-    QStringList texts;
-    for (const char* item : Items)
-        texts << QString::fromUtf8(item);
-    return texts;
-}
-
 const std::string Records = "#Fields: date time cs-uri-stem c-ip cs(User-Agent) sc-status time-taken\n"
                             "2026-03-01 10:00:00 /a.html 10.0.0.1 Mozilla/5.0 200 10\n"
                             "2026-03-01 10:00:01 /b.html 10.0.0.2 Googlebot/2.1 404 20\n"
