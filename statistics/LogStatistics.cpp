@@ -8,6 +8,7 @@
 #include <barrier>
 #include <exception>
 #include <thread>
+#include <utility>
 
 const std::array<std::string_view, TopListCount> StatsKey::TopLists = {
     "top_uris", "top_client_ips", "top_user_agents", "top_referers", "top_404_uris", "slowest_uris",
@@ -82,27 +83,112 @@ TRequestsOverTime RequestsOverTime(const TStatsAccumulator& Counts)
     return result;
 }
 
-// The first TopListLength entries of Table that Include accepts, in the order of Before.
-template <typename TValue, typename TInclude, typename TBefore>
-auto TopSlots(const TTextTable<TValue>& Table, TInclude&& Include, TBefore&& Before)
+// The first TopListLength slots offered, in the order of Before: a heap of the best so
+// far, its worst at the front, turns nearly every slot of a large table away with one
+// comparison. Before is a total order: it breaks ties by the first row, which no two
+// values share.
+template <typename TSlot, typename TBefore>
+class TTopSlots {
+public:
+    explicit TTopSlots(TBefore Before) : FBefore(std::move(Before)) {}
+
+    void Offer(const TSlot& Slot)
+    {
+        if (FSlots.size() == TopListLength) {
+            if (!FBefore(Slot, *FSlots.front()))
+                return;
+            std::pop_heap(FSlots.begin(), FSlots.end(), Order());
+            FSlots.back() = &Slot;
+        } else {
+            FSlots.push_back(&Slot);
+        }
+        std::push_heap(FSlots.begin(), FSlots.end(), Order());
+    }
+
+    std::vector<const TSlot*> Take()
+    {
+        std::sort_heap(FSlots.begin(), FSlots.end(), Order());
+        return std::move(FSlots);
+    }
+
+private:
+    auto Order() const
+    {
+        return [this](const TSlot* A, const TSlot* B) { return FBefore(*A, *B); };
+    }
+
+    TBefore FBefore;
+    std::vector<const TSlot*> FSlots;
+};
+
+template <typename TSlot>
+bool MoreHits(const TSlot& A, const TSlot& B)
 {
-    using TSlot = typename TTextTable<TValue>::TSlot;
-    std::vector<const TSlot*> slots;
-    Table.ForEach([&](const TSlot& Entry) {
-        if (Include(Entry.Value))
-            slots.push_back(&Entry);
-    });
-    const std::size_t length = std::min(slots.size(), TopListLength);
-    std::partial_sort(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(length), slots.end(),
-                      [&](const TSlot* A, const TSlot* B) { return Before(A->Value, B->Value); });
-    slots.resize(length);
-    return slots;
+    return A.Value.Hits != B.Value.Hits ? A.Value.Hits > B.Value.Hits : A.Value.First < B.Value.First;
 }
 
+// The slots of Table with the most hits.
 template <typename TValue>
-bool MoreHits(const TValue& A, const TValue& B)
+auto MostHits(const TTextTable<TValue>& Table)
 {
-    return A.Hits != B.Hits ? A.Hits > B.Hits : A.First < B.First;
+    using TSlot = typename TTextTable<TValue>::TSlot;
+    TTopSlots<TSlot, bool (*)(const TSlot&, const TSlot&)> top(MoreHits<TSlot>);
+    Table.ForEach([&](const TSlot& Slot) { top.Offer(Slot); });
+    return top.Take();
+}
+
+using TUriSlot = TTextTable<TUriCounts>::TSlot;
+using TClientSlot = TTextTable<TClientCounts>::TSlot;
+using THitSlot = TTextTable<THitCounts>::TSlot;
+
+// The requests of a URI that logged a time-taken.
+std::int64_t TimedHits(const TStatsAccumulator& Requests, const TUriSlot& Slot)
+{
+    if (Requests.UntimedUris.Count() == 0)
+        return Slot.Value.Hits;
+    const THitCounts* untimed = Requests.UntimedUris.Find(Slot.Hash);
+    return Slot.Value.Hits - (untimed == nullptr ? 0 : untimed->Hits);
+}
+
+// The top slots of each part, chosen on the thread that counted it while the other thread
+// chooses those of the other part.
+struct TRequestTops {
+    std::vector<const TUriSlot*> Uris;
+    std::vector<const TUriSlot*> SlowestUris;
+    std::vector<const THitSlot*> NotFoundUris;
+};
+
+struct TClientTops {
+    std::vector<const TClientSlot*> ClientIPs;
+    std::vector<const TClientSlot*> UserAgents;
+    std::vector<const THitSlot*> Referers;
+};
+
+TRequestTops ChooseRequestTops(const TStatsAccumulator& Requests, const TWebLog& Log)
+{
+    const auto slower = [&](const TUriSlot& A, const TUriSlot& B) {
+        // Compared exactly, as sum_a * n_b against sum_b * n_a, so that equal means tie.
+        const unsigned __int128 a = static_cast<unsigned __int128>(A.Value.TimeTakenSum) *
+                                    static_cast<std::uint64_t>(TimedHits(Requests, B));
+        const unsigned __int128 b = static_cast<unsigned __int128>(B.Value.TimeTakenSum) *
+                                    static_cast<std::uint64_t>(TimedHits(Requests, A));
+        return a != b ? a > b : A.Value.First < B.Value.First;
+    };
+    // Both URI lists in one walk over the largest table.
+    TTopSlots<TUriSlot, bool (*)(const TUriSlot&, const TUriSlot&)> most(MoreHits<TUriSlot>);
+    TTopSlots<TUriSlot, decltype(slower)> slowest(slower);
+    const bool timed = Log.HasField(colTimeTaken);
+    Requests.Uris.ForEach([&](const TUriSlot& Slot) {
+        most.Offer(Slot);
+        if (timed && TimedHits(Requests, Slot) >= SlowestUriMinHits)
+            slowest.Offer(Slot);
+    });
+    return {most.Take(), slowest.Take(), MostHits(Requests.NotFoundUris)};
+}
+
+TClientTops ChooseClientTops(const TStatsAccumulator& Clients)
+{
+    return {MostHits(Clients.ClientIPs), MostHits(Clients.UserAgents), MostHits(Clients.Referers)};
 }
 
 // The entries of Slots with their value, hits and share; Fill adds what the list shows. A
@@ -116,7 +202,7 @@ std::vector<TTopEntry> Entries(const std::vector<const TSlot*>& Slots, const TWe
         TTopEntry entry;
         entry.Value = std::string(Log.GetRecord(Shown[slot->Value.First])->Fields[Column]);
         entry.Hits = slot->Value.Hits;
-        Fill(entry, slot->Value);
+        Fill(entry, *slot);
         entry.Share = ShareOf(entry.Hits, Shown.Count());
         entries.push_back(std::move(entry));
     }
@@ -124,12 +210,15 @@ std::vector<TTopEntry> Entries(const std::vector<const TSlot*>& Slots, const TWe
 }
 
 // Every figure that needs an undeclared column is named in LeftOut; the others are filled.
-TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log, const TIntegerList& Shown)
+// Requests counted the request figures, Clients the client figures (the same accumulator
+// when one pass counted both), and the tops are their top slots.
+TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clients, const TRequestTops& RequestTops,
+                      const TClientTops& ClientTops, const TWebLog& Log, const TIntegerList& Shown)
 {
     TLogStatistics stats;
-    stats.Shown = Counts.Rows;
+    stats.Shown = Requests.Rows;
     stats.Total = Log.Count();
-    const std::int64_t shown = Counts.Rows;
+    const std::int64_t shown = Requests.Rows;
 
     const auto declares = [&](std::string_view Figure, std::initializer_list<int> Columns) {
         std::string missing;
@@ -146,79 +235,63 @@ TLogStatistics Finish(TStatsAccumulator& Counts, const TWebLog& Log, const TInte
         return false;
     };
 
-    const bool hasTimes = Counts.MinSecond <= Counts.MaxSecond;
+    const bool hasTimes = Requests.MinSecond <= Requests.MaxSecond;
     if (declares(StatsKey::TimeSpan, {colDate, colTime}) && hasTimes)
-        stats.Span = TTimeSpan{Counts.MinSecond, Counts.MaxSecond};
+        stats.Span = TTimeSpan{Requests.MinSecond, Requests.MaxSecond};
     if (declares(StatsKey::UniqueVisitors, {colDate, colClientIP}))
-        stats.UniqueVisitors = static_cast<std::int64_t>(Counts.Visitors.Count());
+        stats.UniqueVisitors = static_cast<std::int64_t>(Clients.Visitors.Count());
     if (declares(StatsKey::DistinctUris, {colUriStem}))
-        stats.DistinctUris = static_cast<std::int64_t>(Counts.Uris.Count());
+        stats.DistinctUris = static_cast<std::int64_t>(Requests.Uris.Count());
     const bool hasBytes = declares(StatsKey::BytesSent, {colBytesSent});
     if (hasBytes)
-        stats.BytesSent = Counts.BytesSent;
+        stats.BytesSent = Requests.BytesSent;
     if (declares(StatsKey::ClientErrorShare, {colStatus}))
-        stats.ClientErrorShare = ShareOf(Counts.ClassHits[scClientError], shown);
+        stats.ClientErrorShare = ShareOf(Requests.ClassHits[scClientError], shown);
     if (declares(StatsKey::ServerErrorShare, {colStatus}))
-        stats.ServerErrorShare = ShareOf(Counts.ClassHits[scServerError], shown);
+        stats.ServerErrorShare = ShareOf(Requests.ClassHits[scServerError], shown);
     if (declares(StatsKey::CrawlerShare, {colUserAgent}))
-        stats.CrawlerShare = ShareOf(Counts.CrawlerHits, shown);
+        stats.CrawlerShare = ShareOf(Clients.CrawlerHits, shown);
     const bool hasTimeTaken = declares(StatsKey::TimeTaken, {colTimeTaken});
-    if (hasTimeTaken && Counts.TimeTakenCount > 0)
-        stats.TimeTaken = TimeTakenFigures(Counts);
+    if (hasTimeTaken && Requests.TimeTakenCount > 0)
+        stats.TimeTaken = TimeTakenFigures(Requests);
     if (declares(StatsKey::RequestsOverTime, {colDate, colTime}) && hasTimes)
-        stats.RequestsOverTime = RequestsOverTime(Counts);
+        stats.RequestsOverTime = RequestsOverTime(Requests);
     if (declares(StatsKey::StatusCodes, {colStatus})) {
         std::vector<TStatusCount> codes;
-        for (std::size_t code = 0; code < Counts.StatusHits.size(); ++code)
-            if (Counts.StatusHits[code] != 0)
+        for (std::size_t code = 0; code < Requests.StatusHits.size(); ++code)
+            if (Requests.StatusHits[code] != 0)
                 codes.push_back(
-                    {std::to_string(code), Counts.StatusHits[code], ShareOf(Counts.StatusHits[code], shown)});
+                    {std::to_string(code), Requests.StatusHits[code], ShareOf(Requests.StatusHits[code], shown)});
         stats.StatusCodes = std::move(codes);
     }
 
-    const auto any = [](const auto&) { return true; };
-    const auto moreHits = [](const auto& A, const auto& B) { return MoreHits(A, B); };
     // A 404 list names the URIs and counts their 404s; bytes and times are those of all
     // their requests in the other URI lists.
-    const auto uriFigures = [&](TTopEntry& Entry, const TUriCounts& Of) {
+    const auto uriFigures = [&](TTopEntry& Entry, const TUriSlot& Of) {
         if (hasBytes)
-            Entry.BytesSent = Of.BytesSent;
-        if (hasTimeTaken && Of.TimeTakenCount > 0)
-            Entry.MeanTimeTaken = static_cast<double>(Of.TimeTakenSum) / static_cast<double>(Of.TimeTakenCount);
+            Entry.BytesSent = Of.Value.BytesSent;
+        if (const std::int64_t timed = TimedHits(Requests, Of); hasTimeTaken && timed > 0)
+            Entry.MeanTimeTaken = static_cast<double>(Of.Value.TimeTakenSum) / static_cast<double>(timed);
     };
-    const auto clientFigures = [&](TTopEntry& Entry, const TClientCounts& Of) {
+    const auto clientFigures = [&](TTopEntry& Entry, const TClientSlot& Of) {
         if (hasBytes)
-            Entry.BytesSent = Of.BytesSent;
-        Entry.Crawler = Of.Crawler;
+            Entry.BytesSent = Of.Value.BytesSent;
+        Entry.Crawler = Of.Value.Crawler;
     };
+    const auto noFigures = [](TTopEntry&, const THitSlot&) {};
+
     if (declares(StatsKey::TopLists[tlUris], {colUriStem}))
-        stats.Top[tlUris] = Entries(TopSlots(Counts.Uris, any, moreHits), Log, Shown, colUriStem, uriFigures);
+        stats.Top[tlUris] = Entries(RequestTops.Uris, Log, Shown, colUriStem, uriFigures);
     if (declares(StatsKey::TopLists[tlClientIPs], {colClientIP}))
-        stats.Top[tlClientIPs] =
-            Entries(TopSlots(Counts.ClientIPs, any, moreHits), Log, Shown, colClientIP, clientFigures);
+        stats.Top[tlClientIPs] = Entries(ClientTops.ClientIPs, Log, Shown, colClientIP, clientFigures);
     if (declares(StatsKey::TopLists[tlUserAgents], {colUserAgent}))
-        stats.Top[tlUserAgents] =
-            Entries(TopSlots(Counts.UserAgents, any, moreHits), Log, Shown, colUserAgent, clientFigures);
+        stats.Top[tlUserAgents] = Entries(ClientTops.UserAgents, Log, Shown, colUserAgent, clientFigures);
     if (declares(StatsKey::TopLists[tlReferers], {colReferer}))
-        stats.Top[tlReferers] =
-            Entries(TopSlots(Counts.Referers, any, moreHits), Log, Shown, colReferer,
-                    [](TTopEntry&, const TRefererCounts&) {});
+        stats.Top[tlReferers] = Entries(ClientTops.Referers, Log, Shown, colReferer, noFigures);
     if (declares(StatsKey::TopLists[tlNotFoundUris], {colUriStem, colStatus}))
-        stats.Top[tlNotFoundUris] = Entries(TopSlots(Counts.NotFoundUris, any, moreHits), Log, Shown, colUriStem,
-                                            [](TTopEntry&, const TNotFoundCounts&) {});
-    if (declares(StatsKey::TopLists[tlSlowestUris], {colUriStem, colTimeTaken})) {
-        const auto often = [](const TUriCounts& C) { return C.TimeTakenCount >= SlowestUriMinHits; };
-        const auto slower = [](const TUriCounts& A, const TUriCounts& B) {
-            // Compared exactly, as sum_a * n_b against sum_b * n_a, so that equal means tie.
-            const unsigned __int128 a = static_cast<unsigned __int128>(A.TimeTakenSum) *
-                                        static_cast<std::uint64_t>(B.TimeTakenCount);
-            const unsigned __int128 b = static_cast<unsigned __int128>(B.TimeTakenSum) *
-                                        static_cast<std::uint64_t>(A.TimeTakenCount);
-            return a != b ? a > b : A.First < B.First;
-        };
-        stats.Top[tlSlowestUris] =
-            Entries(TopSlots(Counts.Uris, often, slower), Log, Shown, colUriStem, uriFigures);
-    }
+        stats.Top[tlNotFoundUris] = Entries(RequestTops.NotFoundUris, Log, Shown, colUriStem, noFigures);
+    if (declares(StatsKey::TopLists[tlSlowestUris], {colUriStem, colTimeTaken}))
+        stats.Top[tlSlowestUris] = Entries(RequestTops.SlowestUris, Log, Shown, colUriStem, uriFigures);
     return stats;
 }
 
@@ -242,13 +315,16 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
         TStatsAccumulator counts(Log);
         if (!counts.AddRows(Shown, 0, count, Stop))
             return std::nullopt;
-        return Finish(counts, Log, Shown);
+        return Finish(counts, counts, ChooseRequestTops(counts, Log), ChooseClientTops(counts), Log, Shown);
     }
 
-    // The client figures go to a helper that reads the same rows. It stops on the caller's
-    // request, and also when this thread fails, so that the join on the way out is quick.
+    // The client figures go to a helper that reads the same rows and chooses their top
+    // slots. It stops on the caller's request, and also when this thread fails, so that the
+    // join on the way out is quick.
     TStatsAccumulator requests(Log, spRequests);
     TStatsAccumulator clients(Log, spClients);
+    TRequestTops requestTops;
+    TClientTops clientTops;
     std::stop_source parts;
     const std::stop_callback forward(Stop, [&] { parts.request_stop(); });
     bool requestsDone = false;
@@ -259,6 +335,8 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
         const auto countClients = [&](std::barrier<>* Lockstep) {
             try {
                 clientsDone = clients.AddRows(Shown, 0, count, parts.get_token(), Lockstep);
+                if (clientsDone)
+                    clientTops = ChooseClientTops(clients);
             } catch (...) {
                 helperError = std::current_exception();
             }
@@ -267,6 +345,8 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
         const bool together = helper.joinable();
         try {
             requestsDone = requests.AddRows(Shown, 0, count, parts.get_token(), together ? &lockstep : nullptr);
+            if (requestsDone)
+                requestTops = ChooseRequestTops(requests, Log);
         } catch (...) {
             parts.request_stop();
             throw; // the helper is joined on the way out
@@ -278,6 +358,5 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
         std::rethrow_exception(helperError);
     if (!requestsDone || !clientsDone)
         return std::nullopt;
-    requests.TakeClients(std::move(clients));
-    return Finish(requests, Log, Shown);
+    return Finish(requests, clients, requestTops, clientTops, Log, Shown);
 }

@@ -61,7 +61,8 @@ TValue& Count(TTextTable<TValue>& Table, TTextHash Hash, std::int32_t Row)
 
 } // namespace
 
-TStatsAccumulator::TStatsAccumulator(const TWebLog& Log, TStatsPart Parts) : FLog(Log), FParts(Parts)
+TStatsAccumulator::TStatsAccumulator(const TWebLog& Log, TStatsPart Parts)
+    : FLog(Log), FParts(Parts), FCountUntimed(Log.HasField(colTimeTaken))
 {
     if (FParts & spRequests)
         SmallTimes.resize(SmallTimeTaken);
@@ -223,10 +224,10 @@ void TStatsAccumulator::AddRequest(const TPending& Item, std::int32_t Row)
     if (!Item.Uri.empty()) {
         TUriCounts& counts = Count(Uris, Item.UriHash, Row);
         counts.BytesSent += bytes;
-        if (Item.TimeTaken) {
+        if (Item.TimeTaken)
             counts.TimeTakenSum += *Item.TimeTaken;
-            ++counts.TimeTakenCount;
-        }
+        else if (FCountUntimed)
+            Count(UntimedUris, Item.UriHash, Row);
         if (Item.Code == 404)
             Count(NotFoundUris, Item.UriHash, Row);
     }
@@ -253,13 +254,4 @@ void TStatsAccumulator::AddClient(const TPending& Item, std::int32_t Row)
     }
     if (!Item.Referer.empty())
         Count(Referers, Item.RefererHash, Row);
-}
-
-void TStatsAccumulator::TakeClients(TStatsAccumulator&& Other)
-{
-    CrawlerHits = Other.CrawlerHits;
-    ClientIPs = std::move(Other.ClientIPs);
-    UserAgents = std::move(Other.UserAgents);
-    Referers = std::move(Other.Referers);
-    Visitors = std::move(Other.Visitors);
 }

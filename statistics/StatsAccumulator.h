@@ -18,10 +18,11 @@
 // 32 bits because rows do. Kept small: a log may hold a million distinct URIs.
 constexpr std::int32_t NeverShown = std::numeric_limits<std::int32_t>::max();
 
+// A URI's slot is 32 bytes with its hash: half a cache line, never two, in the table probed
+// most. The requests of a URI that logged no time-taken are counted in UntimedUris instead.
 struct TUriCounts {
     std::int32_t Hits = 0;
     std::int32_t First = NeverShown;
-    std::int32_t TimeTakenCount = 0;
     std::uint64_t BytesSent = 0;
     std::uint64_t TimeTakenSum = 0;
 };
@@ -33,16 +34,13 @@ struct TClientCounts { // client addresses and user agents
     bool Crawler = false; // user agents: IsSpider, worked out once per distinct agent
 };
 
-struct TRefererCounts {
+static_assert(sizeof(TTextTable<TUriCounts>::TSlot) == 32, "a URI's slot stays half a cache line");
+
+// Referers, and the URIs of rare requests (404s, no time-taken), in tables of their own:
+// few URIs have any, and every byte of the URI table's slots is paid a million times.
+struct THitCounts {
     std::int32_t Hits = 0;
     std::int32_t First = NeverShown;
-};
-
-// The 404s of a URI, in a table of their own: few URIs have any, and every byte of the
-// URI table's slots is paid a million times.
-struct TNotFoundCounts {
-    std::int32_t Hits = 0;
-    std::int32_t First = NeverShown; // the first row where it answered 404
 };
 
 // The figures a pass counts. A large list is counted on two threads that split the
@@ -74,8 +72,6 @@ public:
     static constexpr std::int32_t LockstepRows = 1 << 12;
     bool AddRows(const TIntegerList& Shown, std::int32_t Begin, std::int32_t End, const std::stop_token& Stop,
                  std::barrier<>* Lockstep = nullptr);
-    // Takes the client figures that Other counted over the same rows.
-    void TakeClients(TStatsAccumulator&& Other);
 
     std::int64_t Rows = 0;
     // spRequests
@@ -89,12 +85,13 @@ public:
     std::vector<std::uint64_t> LargeTimes;
     std::int64_t TimeTakenCount = 0;
     TTextTable<TUriCounts> Uris;
-    TTextTable<TNotFoundCounts> NotFoundUris;
+    TTextTable<THitCounts> NotFoundUris;
+    TTextTable<THitCounts> UntimedUris; // only where the log declares time-taken
     // spClients
     std::int64_t CrawlerHits = 0;
     TTextTable<TClientCounts> ClientIPs;
     TTextTable<TClientCounts> UserAgents;
-    TTextTable<TRefererCounts> Referers;
+    TTextTable<THitCounts> Referers;
     THashSet Visitors;
 
 private:
@@ -106,6 +103,7 @@ private:
 
     const TWebLog& FLog;
     TStatsPart FParts;
+    bool FCountUntimed = false;
     // The last date read and its day number: consecutive records nearly always share it;
     // and the last time read, which busy sites log many times a second.
     std::string_view FLastDate;

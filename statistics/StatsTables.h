@@ -48,6 +48,9 @@ public:
         return value;
     }
 
+    // The value of the key whose hash is Hash; null when it was never added.
+    const TValue* Find(TTextHash Hash) const { return SegmentOf(Hash).Find(Hash); }
+
     std::size_t Count() const { return FCount; }
     template <typename TVisit>
     void ForEach(TVisit&& Visit) const
@@ -79,6 +82,17 @@ private:
                 }
                 if (entry.Hash == 0)
                     return Add(Hash, slot, Fresh);
+            }
+        }
+
+        const TValue* Find(TTextHash Hash) const
+        {
+            for (std::size_t slot = Home(Hash);; slot = Next(slot)) {
+                const TSlot& entry = FSlots[slot];
+                if (entry.Hash == Hash)
+                    return &entry.Value;
+                if (entry.Hash == 0)
+                    return nullptr;
             }
         }
 

@@ -151,6 +151,52 @@ TEST_F(LogStatisticsTest, FiguresOfAHandCountedLog)
     ExpectList(stats->Top[tlSlowestUris], {{"/z", 11, 1000, mean}, {"/a", 11, 1000, mean}}, 24);
 }
 
+// A request whose time-taken is "-" counts for its URI's hits but not for its mean, nor
+// towards the ten timed hits the slowest list asks for.
+TEST_F(LogStatisticsTest, RequestsWithoutTimeTakenCountAsHitsOnly)
+{
+    std::string log = "#Fields: date time cs-uri-stem time-taken\n";
+    const auto add = [&](const char* Uri, const char* TimeTaken, int Times) {
+        for (int i = 0; i < Times; ++i)
+            log += std::string("2026-03-01 10:00:00 ") + Uri + ' ' + TimeTaken + '\n';
+    };
+    add("/p", "-", 1);
+    add("/p", "100", 10);
+    add("/q", "500", 9); // nine timed: too few for the slowest list
+    add("/q", "-", 2);
+    add("/r", "50", 10);
+    ASSERT_TRUE(LoadBytes(Log, log));
+    for (const std::int32_t threshold : {1, 1 << 30}) {
+        SCOPED_TRACE(testing::Message() << "parallel from " << threshold);
+        const auto stats = ComputeLogStatistics(Log, AllRows(), {}, threshold);
+        ASSERT_TRUE(stats);
+        ExpectList(stats->Top[tlUris], {{"/p", 11, {}, 100.0}, {"/q", 11, {}, 500.0}, {"/r", 10, {}, 50.0}}, 32);
+        ExpectList(stats->Top[tlSlowestUris], {{"/p", 11, {}, 100.0}, {"/r", 10, {}, 50.0}}, 32);
+        ASSERT_TRUE(stats->TimeTaken);
+        EXPECT_EQ(stats->TimeTaken->Median, 100u); // rank 15 of 29 timed: 10 x 50, 10 x 100, 9 x 500
+    }
+}
+
+// Of many values, a list keeps the ten with the most hits, ties in order of first appearance.
+TEST_F(LogStatisticsTest, ATopListKeepsTheTenMostHitOfMany)
+{
+    // Referer i has i % 5 + 1 hits; round 0 names all 25 in order, so i is its first row.
+    std::string log = "#Fields: cs(Referer)\n";
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < 25; ++i)
+            if (i % 5 + 1 > round)
+                log += "http://r/" + std::to_string(i) + '\n';
+    ASSERT_TRUE(LoadBytes(Log, log));
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats && stats->Top[tlReferers]);
+    std::vector<std::string> values;
+    for (const TTopEntry& entry : *stats->Top[tlReferers])
+        values.push_back(entry.Value + " " + std::to_string(entry.Hits));
+    EXPECT_EQ(values, (std::vector<std::string>{"http://r/4 5", "http://r/9 5", "http://r/14 5", "http://r/19 5",
+                                                "http://r/24 5", "http://r/3 4", "http://r/8 4", "http://r/13 4",
+                                                "http://r/18 4", "http://r/23 4"}));
+}
+
 // Two threads, and the calling thread alone when no second one can be had, give the figures
 // of one pass.
 TEST_F(LogStatisticsTest, EveryWayOfCountingGivesTheFiguresOfOnePassAndShownRowsAreTheOnlyOnesCounted)
