@@ -79,13 +79,15 @@ public:
         }
     }
 
-    // The size a table of Size slots grows to: twice as large while small, then whole huge
-    // pages (each is paid for in full once touched), about half as many again.
+    // The size a table of Size slots grows to, always larger. Four times as large while
+    // below a huge page: every size on the way is rehashed and faulted in, and a table of
+    // a megabyte costs little held too large. Then whole huge pages (each is paid for in
+    // full once touched), about half as many again.
     static std::size_t GrownSize(std::size_t Size)
     {
-        if (2 * Size * sizeof(TSlot) < MappedBytes)
-            return 2 * Size;
         const std::size_t perPage = MappedBytes / sizeof(TSlot);
+        if (Size < perPage)
+            return std::min(4 * Size, perPage);
         const std::size_t pages = std::max((3 * Size / 2 + perPage / 2) / perPage, Size / perPage + 1);
         return pages * perPage;
     }

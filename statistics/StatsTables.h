@@ -12,7 +12,7 @@
 #include <utility>
 
 // The tables the statistics count distinct values in: open addressing with linear probing,
-// grown by doubling when three quarters full (the hash set: half). A key is known by its
+// grown when three quarters full (the hash set: doubled when half full). A key is known by its
 // 64-bit XXH3 hash alone: the text it was first seen in lies anywhere in a log of
 // gigabytes, and comparing it would cost a cache miss per record and table. Two of a
 // million keys share a 64-bit hash with a chance of about 3 * 10^-8, and then two values
