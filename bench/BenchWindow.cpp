@@ -198,8 +198,7 @@ int main(int argc, char** argv)
         TfrmMain window;
         window.show();
         window.repaint();
-        std::printf("window up and painted after %.1f ms from the start of main\n\n",
-                    static_cast<double>(sinceStart.nsecsElapsed()) / 1e6);
+        std::printf("window up and painted after %.1f ms from the start of main\n\n", Milliseconds(sinceStart));
         auto* list = window.findChild<TLogListView*>(QStringLiteral("lstLog"));
         auto* movie = window.findChild<QMovie*>();
 
@@ -212,7 +211,7 @@ int main(int argc, char** argv)
             timer.start();
             window.OpenFile(file);
             list->viewport()->repaint();
-            open.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            open.push_back(Milliseconds(timer));
             loadSeconds += open.back() / 1e3;
         }
         std::printf("records %d, shown %d\n", WebLog->Count(), list->model()->rowCount());
@@ -233,14 +232,14 @@ int main(int argc, char** argv)
                 timer.start();
                 window.SetRowCount(rows);
                 list->viewport()->repaint();
-                rowCount.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                rowCount.push_back(Milliseconds(timer));
 
                 list->scrollToTop();
                 list->viewport()->repaint();
                 timer.start();
                 list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
                 list->viewport()->repaint();
-                scrollEnd.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                scrollEnd.push_back(Milliseconds(timer));
             }
             std::printf("rows in the list %d\n", rows);
             Report("set the row count and paint the first screen", rowCount);
@@ -253,7 +252,7 @@ int main(int argc, char** argv)
                 timer.start();
                 QTest::keyClick(keyword, Qt::Key_Return);
                 list->viewport()->repaint();
-                search.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                search.push_back(Milliseconds(timer));
             }
             std::printf("shown for Firefox %d\n", list->model()->rowCount());
             Report("free-text search: Enter to painted list", search);

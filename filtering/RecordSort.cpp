@@ -825,7 +825,6 @@ int CompareRecords(const TLogRecord& A, const TLogRecord& B, int Column)
     return CompareFolded(A.Fields[Column], B.Fields[Column]);
 }
 
-
 bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerList& Indices,
                       const TSortProgress& Progress, std::stop_token Stop)
 {

@@ -50,9 +50,9 @@ private:
 // miss the TLB as well as the cache. Arrays of a megabyte or so are mapped on their own:
 // a growing table frees them one after another, and freed heap blocks that large stay
 // with the process; smaller ones come from the heap, which hands them out again without a
-// page fault. Fresh mapped pages are zero, so every slot
-// of a new array is zero bytes (small arrays are value-initialised): the tables mark a free
-// slot by a zero hash and set a slot's value when its key is added.
+// page fault. Fresh mapped pages are zero, so every slot of a new array is zero bytes (small
+// arrays are value-initialised): the tables mark a free slot by a zero hash and set a slot's
+// value when its key is added.
 template <typename TSlot>
 class TSlotArray {
     static_assert(std::is_trivially_copyable_v<TSlot> && std::is_trivially_destructible_v<TSlot>,
