@@ -9,7 +9,7 @@
 #include "ChildProcess.h"
 #include "HostileCases.h"
 #include "filtering/FilterEngine.h"
-#include "logstore/LogUnit.h"
+#include "logstore/WebLog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -66,16 +66,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    InitLogUnit();
+    TWebLog store;
     const auto loadStart = TClock::now();
-    if (!WebLog->LoadFromFile(file)) {
+    if (!store.LoadFromFile(file)) {
         std::fprintf(stderr, "pelorin-bench-filter: %s loads no record\n", file.c_str());
         return 1;
     }
-    std::printf("file        %s\nrecords     %d, loaded in %.3f s\n", file.c_str(), WebLog->Count(),
+    std::printf("file        %s\nrecords     %d, loaded in %.3f s\n", file.c_str(), store.Count(),
                 SecondsSince(loadStart));
-    const std::string someAddress(WebLog->GetRecord(WebLog->Count() / 2)->Fields[colClientIP]);
-    const std::string someDate(WebLog->GetRecord(WebLog->Count() / 2)->Fields[colDate]);
+    const std::string someAddress(store.GetRecord(store.Count() / 2)->Fields[colClientIP]);
+    const std::string someDate(store.GetRecord(store.Count() / 2)->Fields[colDate]);
 
     const std::string word = "Firefox";
     const TCase cases[] = {
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         TSmartSearch search;
         for (int run = 0; run <= runs; ++run) {
             const auto start = TClock::now();
-            search = engine.Run(*WebLog, c.Settings, indices, [](int) {});
+            search = engine.Run(store, c.Settings, indices, [](int) {});
             const double took = SecondsSince(start);
             if (run == 0)
                 first = took;
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         }
         const double median = Median(seconds);
         std::printf("%-24s %-8s %10d %9.3fs %9.3fs %10.1f\n", c.Name, KindName(search.Kind), indices.Count(), median,
-                    first, median * 1e9 / WebLog->Count());
+                    first, median * 1e9 / store.Count());
     }
 
     std::vector<double> grepSeconds;
@@ -122,6 +122,5 @@ int main(int argc, char** argv)
     std::printf("\ngrep -ci %s on the file: median %.3f s\n", word.c_str(), Median(grepSeconds));
 
     std::printf("peak RSS    %.1f MiB\n", PeakMiB());
-    FinalLogUnit();
     return 0;
 }

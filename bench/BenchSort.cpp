@@ -8,7 +8,7 @@
 #include "Median.h"
 #include "filtering/FilterEngine.h"
 #include "filtering/RecordSort.h"
-#include "logstore/LogUnit.h"
+#include "logstore/WebLog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,16 +64,16 @@ int main(int argc, char** argv)
     const std::string& file = arguments->File;
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // a slow case shows what came before it
-    InitLogUnit();
-    if (!WebLog->LoadFromFile(file)) {
+    TWebLog store;
+    if (!store.LoadFromFile(file)) {
         std::fprintf(stderr, "pelorin-bench-sort: %s loads no record\n", file.c_str());
         return 1;
     }
     TFilterEngine engine;
     TIntegerList all;
-    engine.Run(*WebLog, {false, false, false, ""}, all);
+    engine.Run(store, {false, false, false, ""}, all);
     const double loadedPeak = PeakMiB();
-    std::printf("file        %s\nrecords     %d\nruns        %d per case, median\n\n", file.c_str(), WebLog->Count(),
+    std::printf("file        %s\nrecords     %d\nruns        %d per case, median\n\n", file.c_str(), store.Count(),
                 runs);
 
     std::printf("%-16s %10s %10s %10s\n", "sort by", "ascending", "descending", "ns/record");
@@ -88,13 +88,13 @@ int main(int argc, char** argv)
             for (int run = 0; run < runs; ++run) {
                 rows = all; // every run starts from file order, as after a filter walk
                 const auto start = TClock::now();
-                sort.Run(*WebLog, column, descending, rows, [](int) {});
+                sort.Run(store, column, descending, rows, [](int) {});
                 seconds.push_back(SecondsSince(start));
             }
             medians[descending ? 1 : 0] = Median(seconds);
         }
         std::printf("%-16s %9.3fs %9.3fs %10.1f\n", std::string(FieldNames[static_cast<std::size_t>(column)]).c_str(),
-                    medians[0], medians[1], medians[0] * 1e9 / WebLog->Count());
+                    medians[0], medians[1], medians[0] * 1e9 / store.Count());
     }
     const double sortedPeak = PeakMiB();
 
@@ -117,15 +117,14 @@ int main(int argc, char** argv)
         std::vector<double> walkSeconds, bothSeconds;
         for (int run = 0; run < runs; ++run) {
             const auto start = TClock::now();
-            engine.Run(*WebLog, walk.Settings, rows, [](int) {});
+            engine.Run(store, walk.Settings, rows, [](int) {});
             walkSeconds.push_back(SecondsSince(start));
-            sort.Run(*WebLog, walk.Column, false, rows, [](int) {});
+            sort.Run(store, walk.Column, false, rows, [](int) {});
             bothSeconds.push_back(SecondsSince(start));
         }
         std::printf("%-32s %9.3fs %9.3fs\n", walk.Name, Median(walkSeconds), Median(bothSeconds));
     }
     std::printf("\npeak RSS    %.1f MiB loaded, %.1f MiB after the sorts: %.1f bytes per record more\n", loadedPeak,
-                sortedPeak, (sortedPeak - loadedPeak) * 1048576.0 / WebLog->Count());
-    FinalLogUnit();
+                sortedPeak, (sortedPeak - loadedPeak) * 1048576.0 / store.Count());
     return 0;
 }

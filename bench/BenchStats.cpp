@@ -6,7 +6,7 @@
 #include "BenchArguments.h"
 #include "Median.h"
 #include "filtering/FilterEngine.h"
-#include "logstore/LogUnit.h"
+#include "logstore/WebLog.h"
 #include "statistics/LogStatistics.h"
 
 #include <algorithm>
@@ -48,12 +48,12 @@ int main(int argc, char** argv)
     const int runs = arguments->Runs;
     const std::string& file = arguments->File;
 
-    InitLogUnit();
-    if (!WebLog->LoadFromFile(file)) {
+    TWebLog store;
+    if (!store.LoadFromFile(file)) {
         std::fprintf(stderr, "pelorin-bench-stats: %s loads no record\n", file.c_str());
         return 1;
     }
-    const std::int32_t total = WebLog->Count();
+    const std::int32_t total = store.Count();
     std::printf("file        %s\nrecords     %d\n", file.c_str(), total);
 
     struct TCase {
@@ -63,11 +63,11 @@ int main(int argc, char** argv)
     std::vector<TCase> cases;
     TFilterEngine engine;
     cases.push_back({"all records", {}});
-    engine.Run(*WebLog, {false, false, false, ""}, cases.back().Shown);
+    engine.Run(store, {false, false, false, ""}, cases.back().Shown);
     cases.push_back({"hide crawlers", {}});
-    engine.Run(*WebLog, {false, false, true, ""}, cases.back().Shown);
+    engine.Run(store, {false, false, true, ""}, cases.back().Shown);
     cases.push_back({"status 404", {}});
-    engine.Run(*WebLog, {false, false, false, "404"}, cases.back().Shown);
+    engine.Run(store, {false, false, false, "404"}, cases.back().Shown);
     cases.push_back({"10,000 spread", {}});
     for (std::int32_t i = 0; i < 10'000; ++i)
         cases.back().Shown.Add(static_cast<std::int32_t>(static_cast<std::int64_t>(i) * total / 10'000));
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             const auto start = TClock::now();
             const double cpuStart = CpuSeconds();
-            stats = ComputeLogStatistics(*WebLog, c.Shown);
+            stats = ComputeLogStatistics(store, c.Shown);
             seconds.push_back(SecondsSince(start));
             cpu.push_back(CpuSeconds() - cpuStart);
         }
@@ -97,6 +97,5 @@ int main(int argc, char** argv)
     std::printf("\npeak RSS    %.1f MiB after loading and filtering, %.1f MiB after the statistics:\n"
                 "            %.2f bytes per record more\n",
                 peakBefore, peakAfter, (peakAfter - peakBefore) * 1024 * 1024 / total);
-    FinalLogUnit();
     return 0;
 }

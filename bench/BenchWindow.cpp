@@ -10,7 +10,6 @@
 #include "MainWindow.h"
 #include "StatsPanel.h"
 #include "logstore/LogUnit.h"
-#include "text/ModulePath.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,7 +191,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: pelorin-bench-window [--runs N] [--scroll-only] LOGFILE\n");
         return 2;
     }
-    InitMyUnit();
     InitLogUnit();
     {
         TfrmMain window;
@@ -260,6 +258,5 @@ int main(int argc, char** argv)
         ScrollWhileComputing(window, *list, runs);
     }
     FinalLogUnit();
-    FinalMyUnit();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "BenchArguments.h"
 #include "Median.h"
 #include "filtering/FilterEngine.h"
-#include "logstore/LogUnit.h"
+#include "logstore/WebLog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -64,26 +64,26 @@ std::string CollidingUserAgent(int Number)
     return agent;
 }
 
-double MedianLoad(const std::string& Path, int Runs)
+double MedianLoad(TWebLog& Store, const std::string& Path, int Runs)
 {
     std::vector<double> seconds;
     for (int run = 0; run < Runs; ++run) {
         const auto start = TClock::now();
-        WebLog->LoadFromFile(Path);
+        Store.LoadFromFile(Path);
         seconds.push_back(SecondsSince(start));
     }
     return Median(seconds);
 }
 
 // A fresh engine each run, so that each one works the crawler flags out anew.
-double MedianFilter(const TFilterSettings& Settings, int Runs, std::int32_t& Shown)
+double MedianFilter(const TWebLog& Store, const TFilterSettings& Settings, int Runs, std::int32_t& Shown)
 {
     std::vector<double> seconds;
     for (int run = 0; run < Runs; ++run) {
         TFilterEngine engine;
         TIntegerList indices;
         const auto start = TClock::now();
-        engine.Run(*WebLog, Settings, indices);
+        engine.Run(Store, Settings, indices);
         seconds.push_back(SecondsSince(start));
         Shown = indices.Count();
     }
@@ -100,7 +100,7 @@ void PrintCase(const char* Name, std::int32_t Shown, double Load, double Filter)
 
 int RunHostileCases(int Runs, int Agents)
 {
-    InitLogUnit();
+    TWebLog store;
     std::printf("runs        %d per case, median\n\n", Runs);
     std::printf("%-34s %9s %10s %10s %8s\n", "case", "shown", "load", "filter", "ratio");
     std::fflush(stdout);
@@ -111,9 +111,9 @@ int RunHostileCases(int Runs, int Agents)
         for (int i = 0; i < Agents; ++i)
             log.Write("2026-03-01 10:00:00 " + CollidingUserAgent(i) + "\n");
         const std::string& path = log.Close();
-        const double load = MedianLoad(path, Runs);
+        const double load = MedianLoad(store, path, Runs);
         std::int32_t shown = 0;
-        const double filter = MedianFilter({false, true, false, ""}, Runs, shown);
+        const double filter = MedianFilter(store, {false, true, false, ""}, Runs, shown);
         const std::string name = std::to_string(Agents) + " colliding agents, crawlers";
         PrintCase(name.c_str(), shown, load, filter);
     }
@@ -123,15 +123,14 @@ int RunHostileCases(int Runs, int Agents)
         log.Write(std::string(100u << 20, 'x'));
         log.Write("\n");
         const std::string& path = log.Close();
-        const double load = MedianLoad(path, Runs);
+        const double load = MedianLoad(store, path, Runs);
         for (const std::size_t repeat : {std::size_t{1000}, std::size_t{10000}}) {
             std::int32_t shown = 0;
-            const double filter = MedianFilter({false, false, false, std::string(repeat, 'x') + "yx"}, Runs, shown);
+            const double filter = MedianFilter(store, {false, false, false, std::string(repeat, 'x') + "yx"}, Runs, shown);
             const std::string name = "100 MiB of x, x*" + std::to_string(repeat) + "+yx";
             PrintCase(name.c_str(), shown, load, filter);
         }
     }
     std::printf("peak RSS    %.1f MiB\n", PeakMiB());
-    FinalLogUnit();
     return 0;
 }

@@ -3,7 +3,9 @@
 // files drawn by the log generator, so that their costs can be compared with each other.
 #include "GeneratedLogFile.h"
 #include "LogGenerator.h"
-#include "logstore/LogUnit.h"
+#include "logstore/Crawlers.h"
+#include "logstore/RequestKind.h"
+#include "logstore/WebLog.h"
 #include "text/TextSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -22,12 +24,12 @@ constexpr std::size_t SampleCount = 4096;
 constexpr double LoadFileMiB = 20;
 
 // The log-store module, started once for all benchmarks and finished at exit.
-struct TLogUnitScope {
-    TLogUnitScope() { InitLogUnit(); }
-    ~TLogUnitScope() { FinalLogUnit(); }
-};
-
-void EnsureLogUnit() { static const TLogUnitScope scope; }
+// One store for the load benchmarks, as the programs keep one.
+TWebLog& Store()
+{
+    static TWebLog store;
+    return store;
+}
 
 TLogGeneratorOptions SampleOptions(TGeneratedEncoding Encoding)
 {
@@ -123,7 +125,6 @@ BENCHMARK(BM_PosText)->DenseRange(0, 2);
 // is a crawler's).
 void BM_IsSpider(benchmark::State& State)
 {
-    EnsureLogUnit();
     const auto& agents = UserAgents();
     for (auto _ : State) {
         int crawlers = 0;
@@ -155,7 +156,6 @@ BENCHMARK_CAPTURE(BM_GetRequestKind, gb18030_chinese, TGeneratedEncoding::Gb1803
 // A whole load of a generated log from the page cache: read, validate, split, classify.
 void BM_LoadFromFile(benchmark::State& State, TGeneratedEncoding Encoding, bool Crlf)
 {
-    EnsureLogUnit();
     std::string error;
     const std::string* path = GeneratedLogs().Get(Encoding, Crlf, error);
     if (path == nullptr) {
@@ -163,10 +163,10 @@ void BM_LoadFromFile(benchmark::State& State, TGeneratedEncoding Encoding, bool 
         return;
     }
     const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(*path));
-    WebLog->LoadFromFile(*path); // warms the page cache and the allocator
+    Store().LoadFromFile(*path); // warms the page cache and the allocator
     for (auto _ : State)
-        benchmark::DoNotOptimize(WebLog->LoadFromFile(*path));
-    const auto records = WebLog->Count();
+        benchmark::DoNotOptimize(Store().LoadFromFile(*path));
+    const auto records = Store().Count();
     State.SetBytesProcessed(State.iterations() * fileBytes);
     State.SetItemsProcessed(State.iterations() * records);
     State.counters["records"] = static_cast<double>(records);
@@ -174,7 +174,7 @@ void BM_LoadFromFile(benchmark::State& State, TGeneratedEncoding Encoding, bool 
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert,
                                                      benchmark::Counter::kIs1000);
-    WebLog->Clear();
+    Store().Clear();
 }
 BENCHMARK_CAPTURE(BM_LoadFromFile, utf8, TGeneratedEncoding::Utf8, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadFromFile, gb18030, TGeneratedEncoding::Gb18030, false)
@@ -185,7 +185,6 @@ BENCHMARK_CAPTURE(BM_LoadFromFile, utf8_crlf, TGeneratedEncoding::Utf8, true)->U
 // line, so a search that started again at the line start on every block would be quadratic.
 void BM_LoadOneLongLine(benchmark::State& State)
 {
-    EnsureLogUnit();
     const auto lineBytes = static_cast<std::size_t>(State.range(0)) << 20;
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("pelorin-microbench-long-line-" + std::to_string(::getpid()) + ".log"))
@@ -202,11 +201,11 @@ void BM_LoadOneLongLine(benchmark::State& State)
             return;
         }
     }
-    WebLog->LoadFromFile(path); // warms the page cache
+    Store().LoadFromFile(path); // warms the page cache
     for (auto _ : State)
-        benchmark::DoNotOptimize(WebLog->LoadFromFile(path));
+        benchmark::DoNotOptimize(Store().LoadFromFile(path));
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
-    WebLog->Clear();
+    Store().Clear();
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadOneLongLine)->Arg(256)->Unit(benchmark::kMillisecond);

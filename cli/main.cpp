@@ -10,7 +10,6 @@
 #include "logstore/LogUnit.h"
 #include "statistics/LogStatistics.h"
 #include "statistics/StatsJson.h"
-#include "text/ModulePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -179,10 +178,8 @@ int main(int argc, char** argv)
         return ExitOk;
     }
 
-    InitMyUnit();
     InitLogUnit();
     const int code = Run(*options);
     FinalLogUnit();
-    FinalMyUnit();
     return code;
 }

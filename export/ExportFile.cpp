@@ -89,7 +89,7 @@ bool ExportRecords(const std::string& Target, const TWebLog& Log, const TInteger
         if (Layout.FileColumn)
             for (const TLogFile& file : files)
                 fileNames.push_back(file.ColumnText());
-        int reported = 0;
+        TProgressReporter progress(Progress);
         constexpr std::int32_t checkEvery = 4096;
         for (std::int32_t row = 0; row < count; ++row) {
             const std::int32_t index = Rows.GetItem(row);
@@ -103,12 +103,7 @@ bool ExportRecords(const std::string& Target, const TWebLog& Log, const TInteger
             if (row % checkEvery == checkEvery - 1) {
                 if (Stop.stop_requested())
                     return false;
-                const int value = static_cast<int>(std::int64_t{row} * 20 / count);
-                while (reported < value && reported < 19)
-                    if (Progress)
-                        Progress(++reported);
-                    else
-                        ++reported;
+                progress.ReportDone(row, count);
             }
         }
         if (Stop.stop_requested())

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "RecordWriter.h"
-#include "filtering/MyList.h"
+#include "base/Progress.h"
+#include "logstore/RecordIndexList.h"
 #include "logstore/WebLog.h"
 
 #include <functional>
@@ -16,8 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Called with rising values from 1 to 19 as an export advances.
-using TExportProgress = std::function<void(int Value)>;
+using TExportProgress = TProgress;
 
 // Writes the records Rows names, in that order, to Target in Layout (header first). The file
 // is written beside Target under a temporary name and renamed at the end, so Target is

@@ -2,7 +2,7 @@
 #include "CrawlerFlags.h"
 
 #include "CrawlerMatcher.h"
-#include "HelperThread.h"
+#include "base/HelperThread.h"
 #include "logstore/Crawlers.h"
 
 #include <exception>
@@ -19,7 +19,7 @@ namespace {
 // number, not a hundred bytes.
 class TAgentTable {
 public:
-    TAgentTable() : FMatcher(SpiderList != nullptr ? *SpiderList : TStrArray{}) {}
+    TAgentTable() : FMatcher(SpiderList()) {}
 
     std::uint8_t FlagOf(std::string_view Agent)
     {
@@ -93,20 +93,7 @@ std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log, std::int32_t P
         return flags;
     }
     const std::int32_t middle = count / 2;
-    std::exception_ptr helperError;
-    {
-        std::jthread secondHalf = TryStartHelperThread([&] {
-            try {
-                FlagRange(Log, middle, count, flags.data());
-            } catch (...) {
-                helperError = std::current_exception();
-            }
-        });
-        if (!secondHalf.joinable())
-            FlagRange(Log, middle, count, flags.data());
-        FlagRange(Log, 0, middle, flags.data());
-    } // joined before flags is handed back
-    if (helperError)
-        std::rethrow_exception(helperError);
+    RunOnTwoThreads([&] { FlagRange(Log, middle, count, flags.data()); },
+                    [&] { FlagRange(Log, 0, middle, flags.data()); });
     return flags;
 }

@@ -2,7 +2,8 @@
 #include "FilterEngine.h"
 
 #include "CrawlerFlags.h"
-#include "HelperThread.h"
+#include "base/HelperThread.h"
+#include "base/Progress.h"
 #include "KeywordEncoding.h"
 
 #include <algorithm>
@@ -13,34 +14,6 @@
 
 namespace {
 
-constexpr int ProgressSteps = 20;
-
-// The progress points of a walk over N records: after record i the value is (i * 20) div N,
-// and it is reported when it exceeds the highest so far.
-class TProgressPoints {
-public:
-    explicit TProgressPoints(std::int32_t Count) : FCount(Count) { Advance(); }
-
-    // The record after which the next report falls; Count when none is left.
-    std::int64_t NextAt() const { return FNextAt; }
-    // The value to report at NextAt, then moves on to the next point.
-    int Take()
-    {
-        const int value = static_cast<int>(FNextAt * ProgressSteps / FCount);
-        FHighest = value;
-        Advance();
-        return value;
-    }
-
-private:
-    // The first record whose value exceeds the highest so far: ceil((highest + 1) * N / 20).
-    void Advance() { FNextAt = ((FHighest + 1) * std::int64_t{FCount} + ProgressSteps - 1) / ProgressSteps; }
-
-    std::int32_t FCount;
-    int FHighest = 0;
-    std::int64_t FNextAt = 0;
-};
-
 // The record tests of one walk, one per encoding the store's files have, each holding the
 // keyword in that encoding. Each thread of a walk has its own (a test keeps scratch text).
 class TEncodedTests {
@@ -49,12 +22,7 @@ public:
                   const std::uint8_t* CrawlerFlags)
         : FUtf8(Settings, SearchIn(TTextEncoding::Utf8, Settings, Search), CrawlerFlags, TTextEncoding::Utf8)
     {
-        const auto& files = Log.Files();
-        const bool anyGb18030 =
-            files.empty() ? Log.Encoding() == TTextEncoding::Gb18030
-                          : std::any_of(files.begin(), files.end(),
-                                        [](const TLogFile& File) { return File.Encoding == TTextEncoding::Gb18030; });
-        if (!anyGb18030)
+        if (!Log.AnyFileIn(TTextEncoding::Gb18030))
             return;
         FGb18030.emplace(Settings, SearchIn(TTextEncoding::Gb18030, Settings, Search), CrawlerFlags,
                          TTextEncoding::Gb18030);
@@ -152,27 +120,29 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
     constexpr std::int64_t workerEnded = std::numeric_limits<std::int64_t>::max();
     std::atomic<std::int64_t> workerDone{middle - 1};
     std::atomic<bool> stopWorker{false};
-    std::exception_ptr workerError;
     {
-        std::jthread worker = TryStartHelperThread([&] {
-            try {
-                secondHalf.SetCapacity(count - middle);
-                TEncodedTests workerTests(Log, Settings, search, crawlerFlags);
-                constexpr std::int32_t publishEvery = 1 << 14;
-                Walk(Log, workerTests, Settings.OnlyFile, middle, count, secondHalf, [&](std::int32_t I) {
-                    if ((I - middle) % publishEvery != publishEvery - 1)
-                        return true;
-                    workerDone.store(I, std::memory_order_release);
-                    workerDone.notify_one();
-                    return !stopWorker.load(std::memory_order_relaxed);
-                });
-            } catch (...) {
-                workerError = std::current_exception();
-            }
-            workerDone.store(workerEnded, std::memory_order_release);
-            workerDone.notify_one();
+        THelperThread worker([&] {
+            // The end is published however the walk ends, so that the wait below ends too.
+            struct TPublishEnd {
+                std::atomic<std::int64_t>& Done;
+                ~TPublishEnd()
+                {
+                    Done.store(workerEnded, std::memory_order_release);
+                    Done.notify_one();
+                }
+            } publishEnd{workerDone};
+            secondHalf.SetCapacity(count - middle);
+            TEncodedTests workerTests(Log, Settings, search, crawlerFlags);
+            constexpr std::int32_t publishEvery = 1 << 14;
+            Walk(Log, workerTests, Settings.OnlyFile, middle, count, secondHalf, [&](std::int32_t I) {
+                if ((I - middle) % publishEvery != publishEvery - 1)
+                    return true;
+                workerDone.store(I, std::memory_order_release);
+                workerDone.notify_one();
+                return !stopWorker.load(std::memory_order_relaxed);
+            });
         });
-        if (!worker.joinable()) { // no thread to be had: this one walks it all
+        if (!worker.Started()) { // no thread to be had: this one walks it all
             Walk(Log, tests, Settings.OnlyFile, 0, count, Indices, reportWhenDue);
             return search;
         }
@@ -189,9 +159,8 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
             stopWorker = true;
             throw; // the worker is joined on the way out
         }
+        worker.Join(); // an error on the worker reaches the caller
     }
-    if (workerError)
-        std::rethrow_exception(workerError);
     report(count - 1);
     Indices.AddItems(secondHalf);
     return search;

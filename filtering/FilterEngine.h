@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "MyList.h"
+#include "logstore/RecordIndexList.h"
 #include "RecordTest.h"
+#include "base/Progress.h"
 #include "SmartSearch.h"
 #include "logstore/WebLog.h"
 
@@ -12,7 +13,7 @@
 
 // Called with each growth of the progress value (i * 20) div N, after record i was tested:
 // at most 19 times a run, with rising values from 1 to 19, always on the calling thread.
-using TFilterProgress = std::function<void(int Value)>;
+using TFilterProgress = TProgress;
 
 // Chooses the records a view shows. A run empties Indices and fills it with the indices of
 // the records that pass (TRecordTest), in ascending order. The search text is encoded once

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "RecordSort.h"
-#include "HelperThread.h"
+#include "base/HelperThread.h"
 
 #include <algorithm>
 #include <array>
@@ -122,29 +122,6 @@ static_assert(sizeof(TSortEntry) == 16, "the sort costs 16 bytes per shown recor
 bool operator<(const TSortEntry& A, const TSortEntry& B)
 {
     return A.Key != B.Key ? A.Key < B.Key : A.Index < B.Index;
-}
-
-// Runs Helper on a helper thread and Main on this one; when no thread can be had, both here.
-// An error on the helper reaches the caller once both are done.
-template <typename THelper, typename TMain>
-void RunOnTwoThreads(THelper&& Helper, TMain&& Main)
-{
-    std::exception_ptr helperError;
-    const auto guarded = [&] {
-        try {
-            Helper();
-        } catch (...) {
-            helperError = std::current_exception();
-        }
-    };
-    {
-        std::jthread helper = TryStartHelperThread(guarded);
-        if (!helper.joinable())
-            guarded();
-        Main();
-    } // the helper is joined here, also when Main throws
-    if (helperError)
-        std::rethrow_exception(helperError);
 }
 
 // Calls Work(Begin, End, Part) for the whole range as part 0, or on two threads for its two
@@ -412,23 +389,6 @@ TSortEntry MakeEntry(const TLogRecord& Record, std::int32_t Index, int Column, T
     return {key, Index, next};
 }
 
-// Reports the values 1 to 19 in order, each at most once.
-class TSortProgressPoints {
-public:
-    explicit TSortProgressPoints(const TSortProgress& Progress) : FProgress(Progress) {}
-    void ReportUpTo(int Value)
-    {
-        while (FReported < Value) {
-            ++FReported;
-            if (FProgress)
-                FProgress(FReported);
-        }
-    }
-
-private:
-    const TSortProgress& FProgress;
-    int FReported = 0;
-};
 
 constexpr std::int32_t StopCheckEvery = 1 << 16;
 
@@ -828,7 +788,7 @@ int CompareRecords(const TLogRecord& A, const TLogRecord& B, int Column)
 bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerList& Indices,
                       const TSortProgress& Progress, std::stop_token Stop)
 {
-    TSortProgressPoints progress(Progress);
+    TProgressReporter progress(Progress);
     const std::int32_t count = Indices.Count();
     std::int32_t* items = Indices.Data();
     if (Column < 0 || Column >= FieldCount) {

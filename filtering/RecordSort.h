@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "MyList.h"
+#include "logstore/RecordIndexList.h"
+#include "base/Progress.h"
 #include "logstore/WebLog.h"
 
 #include <cstdint>
@@ -21,8 +22,7 @@ TSortKind SortKindOf(int Column);
 // records that the column does not tell apart, which a sort leaves in file order.
 int CompareRecords(const TLogRecord& A, const TLogRecord& B, int Column);
 
-// Called with rising values from 1 to 19 as a sort advances, always on the calling thread.
-using TSortProgress = std::function<void(int Value)>;
+using TSortProgress = TProgress;
 
 // Reorders the shown record indices of a view by one column. Ties always keep file order
 // (ascending record index), also in descending order, which reverses only the column's

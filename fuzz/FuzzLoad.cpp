@@ -17,7 +17,6 @@
 //   calls of a walk on one thread; progress values rise from 1 and never pass 19.
 #include "filtering/FilterEngine.h"
 #include "logstore/FileText.h"
-#include "logstore/LogUnit.h"
 #include "logstore/WebLog.h"
 #include "text/Gb18030Converter.h"
 #include "text/TextEncoding.h"
@@ -183,26 +182,21 @@ void CheckFilter(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InitLogUnit();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
+    static TWebLog store; // one store for every input, as a program keeps one
     const TMemoryFile file(Data, Size);
     bool loaded = false;
     try {
-        loaded = WebLog->LoadFromFile(file.Path());
+        loaded = store.LoadFromFile(file.Path());
     } catch (const EWebLogError&) {
         // a fields directive without names: the records before it stay and are checked
     }
-    Check(WebLog->FileError() == 0, "a memory file reads without error");
+    Check(store.FileError() == 0, "a memory file reads without error");
     if (loaded)
-        Check(WebLog->Count() > 0, "a load that says it read records has some");
-    CheckFieldViews(*WebLog);
-    CheckDecoding(*WebLog);
-    CheckFilter(*WebLog, Data, Size);
+        Check(store.Count() > 0, "a load that says it read records has some");
+    CheckFieldViews(store);
+    CheckDecoding(store);
+    CheckFilter(store, Data, Size);
     return 0;
 }

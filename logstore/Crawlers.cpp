@@ -11,15 +11,22 @@ const std::string_view SpiderNames =
     "FAST-WebCrawler,Microsoft-ATL-Native,TurnitinBot,WebGather,Sleipnir,MSNbot,Slurp,sohu-search,"
     "MSIECrawler,Alexa,sogou,QQsoso";
 
-TStrArray* SpiderList = nullptr;
-
-bool IsSpider(std::string_view UserAgent)
+const TStrArray& SpiderList()
 {
-    if (UserAgent.empty() || SpiderList == nullptr)
+    // The names hold no blanks and no quotes: splitting at every comma is all it takes.
+    static const TStrArray list = SplitStr(SpiderNames, ",");
+    return list;
+}
+
+bool IsSpiderIn(const TStrArray& List, std::string_view UserAgent)
+{
+    if (UserAgent.empty())
         return false;
-    return std::any_of(SpiderList->begin(), SpiderList->end(),
+    return std::any_of(List.begin(), List.end(),
                        [UserAgent](const std::string& Entry) { return PosText(Entry, UserAgent, 0) > 0; });
 }
+
+bool IsSpider(std::string_view UserAgent) { return IsSpiderIn(SpiderList(), UserAgent); }
 
 bool IsValidIP(std::string_view Text)
 {

@@ -270,6 +270,20 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
     return end;
 }
 
+bool TWebLog::AnyFileIn(TTextEncoding Encoding) const
+{
+    if (FFiles.empty())
+        return FEncoding == Encoding;
+    return std::any_of(FFiles.begin(), FFiles.end(), [&](const TLogFile& File) { return File.Encoding == Encoding; });
+}
+
+bool TWebLog::EveryFileIn(TTextEncoding Encoding) const
+{
+    if (FFiles.empty())
+        return FEncoding == Encoding;
+    return std::all_of(FFiles.begin(), FFiles.end(), [&](const TLogFile& File) { return File.Encoding == Encoding; });
+}
+
 std::size_t TWebLog::FileIndexOf(std::int32_t Record) const
 {
     const auto after = std::upper_bound(FFiles.begin(), FFiles.end(), Record,
@@ -400,7 +414,6 @@ bool TWebLog::ParseFieldsHeader(std::string_view Line)
     return !tokens.empty();
 }
 
-std::uint8_t TWebLog::GetRequestKind(std::string_view Uri) { return ::GetRequestKind(Uri); }
 
 // Splits a data line at every blank byte: two blanks give an empty token between them, a
 // blank at the start an empty first token, a blank at the end no further token. Only the

@@ -72,8 +72,6 @@ public:
     // false when the line yields no field names.
     bool ParseFieldsHeader(std::string_view Line);
 
-    static std::uint8_t GetRequestKind(std::string_view Uri);
-
     const TLogRecord* GetRecord(std::int32_t Index) const
     {
         return (Index >= 0 && Index < FCount) ? Records() + Index : nullptr;
@@ -84,6 +82,9 @@ public:
     // The encoding of the first file; EncodingOf tells that of a record's file.
     TTextEncoding Encoding() const { return FEncoding; }
     const std::vector<TLogFile>& Files() const { return FFiles; }
+    // Whether any, or every, file of the store is in Encoding; with no file, the store's own.
+    bool AnyFileIn(TTextEncoding Encoding) const;
+    bool EveryFileIn(TTextEncoding Encoding) const;
     // The index in Files of the file that holds Record (a record number of the store).
     std::size_t FileIndexOf(std::int32_t Record) const;
     TTextEncoding EncodingOf(std::int32_t Record) const

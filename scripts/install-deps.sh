@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake make ninja-build pkg-config
+    g++ cmake make ninja-build pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n fonts-wqy-microhei
     libxxhash-dev libarchive-dev

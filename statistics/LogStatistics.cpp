@@ -2,7 +2,7 @@
 #include "LogStatistics.h"
 
 #include "StatsAccumulator.h"
-#include "filtering/HelperThread.h"
+#include "base/HelperThread.h"
 
 #include <algorithm>
 #include <barrier>
@@ -329,20 +329,15 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     const std::stop_callback forward(Stop, [&] { parts.request_stop(); });
     bool requestsDone = false;
     bool clientsDone = false;
-    std::exception_ptr helperError;
     std::barrier lockstep(2);
     {
         const auto countClients = [&](std::barrier<>* Lockstep) {
-            try {
-                clientsDone = clients.AddRows(Shown, 0, count, parts.get_token(), Lockstep);
-                if (clientsDone)
-                    clientTops = ChooseClientTops(clients);
-            } catch (...) {
-                helperError = std::current_exception();
-            }
+            clientsDone = clients.AddRows(Shown, 0, count, parts.get_token(), Lockstep);
+            if (clientsDone)
+                clientTops = ChooseClientTops(clients);
         };
-        std::jthread helper = TryStartHelperThread([&] { countClients(&lockstep); });
-        const bool together = helper.joinable();
+        THelperThread helper([&] { countClients(&lockstep); });
+        const bool together = helper.Started();
         try {
             requestsDone = requests.AddRows(Shown, 0, count, parts.get_token(), together ? &lockstep : nullptr);
             if (requestsDone)
@@ -353,9 +348,8 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
         }
         if (!together) // no thread to be had: this one counts them too
             countClients(nullptr);
-    } // joined here
-    if (helperError)
-        std::rethrow_exception(helperError);
+        helper.Join(); // an error on the helper reaches the caller
+    }
     if (!requestsDone || !clientsDone)
         return std::nullopt;
     return Finish(requests, clients, requestTops, clientTops, Log, Shown);

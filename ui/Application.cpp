@@ -4,7 +4,6 @@
 #include "AppSettings.h"
 #include "MainWindow.h"
 #include "logstore/LogUnit.h"
-#include "text/ModulePath.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -30,13 +29,7 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
 {
     QApplication application(Argc, Argv);
 
-    SetPathWarningHook([](const std::string& Text, const std::string& Caption) {
-        QMessageBox box(QMessageBox::Warning, QString::fromStdString(Caption), QString::fromStdString(Text),
-                        QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
-    });
     InstallQtTranslations();
-    InitMyUnit();
     InitLogUnit();
 
     // The application title names the program to the desktop and titles the message boxes.
@@ -54,7 +47,6 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     const int result = QApplication::exec();
 
     FinalLogUnit();
-    FinalMyUnit();
     frmMain.reset(); // after the store: nothing in the window's destruction may use it
     return result;
 }

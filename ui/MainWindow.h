@@ -3,7 +3,7 @@
 
 #include "LogListModel.h"
 #include "filtering/FilterEngine.h"
-#include "filtering/MyList.h"
+#include "logstore/RecordIndexList.h"
 #include "filtering/RecordSort.h"
 #include "logstore/LogRecord.h"
 #include "logstore/LogSources.h"

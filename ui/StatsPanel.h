@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "filtering/MyList.h"
+#include "logstore/RecordIndexList.h"
 #include "logstore/WebLog.h"
 #include "statistics/LogStatistics.h"
 

@@ -2,7 +2,6 @@
 
 #include "filtering/CrawlerMatcher.h"
 #include "logstore/Crawlers.h"
-#include "logstore/LogUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// The crawler list exists only while the log-store module is started.
-class CrawlerTest : public testing::Test {
-protected:
-    void SetUp() override { InitLogUnit(); }
-    void TearDown() override { FinalLogUnit(); }
-};
-
-TEST_F(CrawlerTest, ListHoldsTheTwentyOneFragmentsInOrder)
+TEST(CrawlerTest, ListHoldsTheTwentyOneFragmentsInOrder)
 {
     const TStrArray expected = {
         "Google",      "Isaac",           "SurveyBot",   "Baiduspider", "Baidu-Transcoder",     "yahoo",
@@ -30,11 +22,10 @@ TEST_F(CrawlerTest, ListHoldsTheTwentyOneFragmentsInOrder)
         "TurnitinBot", "WebGather",       "Sleipnir",    "MSNbot",      "Slurp",                "sohu-search",
         "MSIECrawler", "Alexa",           "sogou",       "QQsoso",
     };
-    ASSERT_NE(SpiderList, nullptr);
-    EXPECT_EQ(*SpiderList, expected);
+    EXPECT_EQ(SpiderList(), expected);
 }
 
-TEST_F(CrawlerTest, IsSpiderFindsAnyFragmentInTheUserAgentIgnoringCase)
+TEST(CrawlerTest, IsSpiderFindsAnyFragmentInTheUserAgentIgnoringCase)
 {
     struct TCase {
         std::string_view UserAgent;
@@ -65,15 +56,13 @@ TEST_F(CrawlerTest, IsSpiderFindsAnyFragmentInTheUserAgentIgnoringCase)
 // The one-pass matcher answers as IsSpider does, on agents made of pieces of the fragments
 // in mixed case, code page 1251 letters (which the fold table pairs) and other bytes, and on
 // a list with one-byte and empty fragments.
-TEST_F(CrawlerTest, MatcherAnswersAsIsSpider)
+TEST(CrawlerTest, MatcherAnswersAsIsSpider)
 {
     const std::vector<std::string> pieces = {"Goo", "gle", "GOOGLE", "baidu", "SPIDER", "-", "Transcoder", "qq",
                                              "SOSO", "p.", "ARTHUR", "\xC0", "\xE0", "\xFF", "\x80", "x", " "};
-    const TStrArray lists[] = {*SpiderList, {"x", "", "\xC0" "b", "Google"}};
+    const TStrArray lists[] = {SpiderList(), {"x", "", "\xC0" "b", "Google"}};
     std::mt19937 random(9);
     for (const TStrArray& list : lists) {
-        const TStrArray saved = *SpiderList;
-        *SpiderList = list;
         TCrawlerMatcher matcher(list);
         int crawlers = 0;
         for (int i = 0; i < 20000; ++i) {
@@ -81,10 +70,9 @@ TEST_F(CrawlerTest, MatcherAnswersAsIsSpider)
             for (auto n = random() % 6; n > 0; --n)
                 agent += pieces[random() % pieces.size()];
             SCOPED_TRACE(agent);
-            ASSERT_EQ(matcher.IsCrawler(agent), IsSpider(agent));
-            crawlers += IsSpider(agent) ? 1 : 0;
+            ASSERT_EQ(matcher.IsCrawler(agent), IsSpiderIn(list, agent));
+            crawlers += IsSpiderIn(list, agent) ? 1 : 0;
         }
-        *SpiderList = saved;
         EXPECT_GT(crawlers, 100); // both answers occur often
         EXPECT_LT(crawlers, 19900);
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "filtering/CrawlerFlags.h"
 #include "filtering/FilterEngine.h"
-#include "logstore/LogUnit.h"
 #include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +18,6 @@ std::vector<std::int32_t> ItemsOf(const TIntegerList& List)
 
 class FilterEngineTest : public testing::Test {
 protected:
-    void SetUp() override { InitLogUnit(); }
-    void TearDown() override { FinalLogUnit(); }
 
     // Runs the engine on Log sequentially and on two threads; both must agree.
     std::vector<std::int32_t> Shown(const TWebLog& Log, const TFilterSettings& Settings)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "filtering/FilterEngine.h"
 #include "filtering/RecordSort.h"
-#include "logstore/LogUnit.h"
 #include "support/HelperThreadSeam.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +14,8 @@ class HelperThreadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        InitLogUnit();
         ASSERT_TRUE(FLog.LoadFromFile(std::string(PELORIN_TEST_DATA) + "/../../samples/sample.log"));
     }
-    void TearDown() override { FinalLogUnit(); }
 
     // The records shown by a walk on the calling thread alone.
     std::vector<std::int32_t> OneThreadWalk(const TFilterSettings& Settings)

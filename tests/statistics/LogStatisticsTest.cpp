@@ -2,7 +2,6 @@
 // The figures of a small log worked out by hand, the bucket sizes at their edges, and a log
 // that does not log user agents or times taken.
 #include "filtering/CrawlerFlags.h"
-#include "logstore/LogUnit.h"
 #include "statistics/LogStatistics.h"
 #include "statistics/LogTime.h"
 #include "statistics/StatsAccumulator.h"
@@ -19,8 +18,6 @@ namespace {
 
 class LogStatisticsTest : public testing::Test {
 protected:
-    void SetUp() override { InitLogUnit(); }
-    void TearDown() override { FinalLogUnit(); }
 
     TIntegerList AllRows() const
     {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "filtering/HelperThread.h"
+#include "base/HelperThread.h"
 #include "support/FailingAllocation.h"
 
 #include <atomic>
