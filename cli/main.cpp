@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pelorin-query: the command-line face of the log store, for scripts and for checking the
 // loader against logs from elsewhere.
-#include "LogTextUtf8.h"
+#include "text/Utf8Text.h"
 #include "QueryOptions.h"
 #include "export/RecordWriter.h"
 #include "filtering/FilterEngine.h"

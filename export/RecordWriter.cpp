@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RecordWriter.h"
 
-#include "Utf8FromGb18030.h"
+#include "text/Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -124,12 +124,11 @@ void TRecordWriter::AppendField(std::string_view Field)
 {
     if (FLayout.Format == efTsv) {
         AppendTsvEscaped(Field);
-    } else if (FLayout.Encoding == TTextEncoding::Gb18030) {
-        FConverted.clear();
-        AppendUtf8FromGb18030(Field, FConverted);
-        AppendCsvField(FConverted);
     } else {
-        AppendCsvField(Field);
+        // CSV is UTF-8 whatever the log holds: the text as the list shows it.
+        FConverted.clear();
+        AppendLogTextAsUtf8(Field, FLayout.Encoding, FConverted);
+        AppendCsvField(FConverted);
     }
 }
 

@@ -35,7 +35,7 @@ std::int64_t BucketSeconds(TBucketSize Size);
 std::string_view BucketName(TBucketSize Size);
 
 struct TTimeBucket {
-    std::int64_t Start = 0; // seconds since 1970 (see LogTime.h)
+    std::int64_t Start = 0; // seconds since 1970 (see text/LogDateTime.h)
     std::array<std::int64_t, StatusClassCount> Hits{};
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StatsAccumulator.h"
 
-#include "LogTime.h"
+#include "text/LogDateTime.h"
 #include "logstore/Crawlers.h"
 
 #include <algorithm>

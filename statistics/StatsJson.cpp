@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StatsJson.h"
 
-#include "LogTime.h"
+#include "text/LogDateTime.h"
 
 #include <cstdio>
 

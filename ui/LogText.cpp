@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "LogText.h"
 
+#include "text/Utf8Text.h"
+
 #include <QByteArray>
 
 #include <string>
 
 QString DecodeLogText(std::string_view Bytes, TTextEncoding Encoding)
 {
-    if (Encoding == TTextEncoding::Utf8)
-        return QString::fromUtf8(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
-    const std::string text = Gb18030ToUtf8(Bytes);
+    const std::string text = LogTextToUtf8(Bytes, Encoding);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

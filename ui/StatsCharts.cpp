@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StatsCharts.h"
 
-#include "statistics/LogTime.h"
+#include "text/LogDateTime.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

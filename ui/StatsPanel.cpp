@@ -4,7 +4,7 @@
 #include "LogText.h"
 #include "StatsCharts.h"
 #include "WindowFont.h"
-#include "statistics/LogTime.h"
+#include "text/LogDateTime.h"
 
 #include <QChartView>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 // that does not log user agents or times taken.
 #include "filtering/CrawlerFlags.h"
 #include "statistics/LogStatistics.h"
-#include "statistics/LogTime.h"
+#include "text/LogDateTime.h"
 #include "statistics/StatsAccumulator.h"
 #include "statistics/StatsJson.h"
 #include "support/HelperThreadSeam.h"
