@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include "LogSession.h"
+
+TLogSession::TLogSession(TWorkWaiter& Waiter) : FWork(Waiter) {}
+
+TLogSession::~TLogSession() = default;
+
+TLoadOutcome TLogSession::Load(const TLoadPlan& Plan)
+{
+    FPlan = Plan;
+    FLoading = true;
+    struct TLoadingScope {
+        bool& Loading;
+        ~TLoadingScope() { Loading = false; }
+    } loading{FLoading};
+    // Shared with the worker, which may outlive this call when closing abandons it.
+    auto result = std::make_shared<TLoadOutcome>();
+    TWebLog* store = FStore.get();
+    try {
+        const TBackgroundWork::TEnd end = FWork.Run([result, store, Plan](std::stop_token Stop, const TProgress&) {
+            result->Loaded = store->LoadFromFiles(Plan, Stop);
+            result->Stopped = Stop.stop_requested();
+        });
+        if (end == TBackgroundWork::TEnd::Abandoned) {
+            // The reader still writes into the store: it is let go, and the session goes on
+            // with an empty one.
+            static_cast<void>(FStore.release());
+            FStore = std::make_unique<TWebLog>();
+            TLoadOutcome abandoned;
+            abandoned.Stopped = true;
+            abandoned.Abandoned = true;
+            return abandoned;
+        }
+    } catch (...) {
+        result->Failure = std::current_exception();
+    }
+    return *result;
+}
+
+void TLogSession::Clear()
+{
+    FStore->Clear();
+    FPlan = {};
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "BackgroundWork.h"
+#include "logstore/LogSources.h"
+#include "logstore/WebLog.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+// How a load ended. Failure is an error the load raised for the user (memory running out, a
+// fields directive without names in a single file); the store keeps what was read before.
+struct TLoadOutcome {
+    bool Loaded = false;  // at least one record was read
+    bool Stopped = false; // a stop (closing) ended it; the store is empty
+    bool Abandoned = false; // closing left it running (see TBackgroundWork)
+    std::exception_ptr Failure;
+};
+
+// The log a program has open: the store that owns the texts and records of the files it
+// loaded, what the load was asked to read, and the worker that runs long work on the store.
+// Everything that reads the store runs through this worker or is owned by a view of this
+// session, which stops it first: the store is cleared or freed only when nothing reads it.
+class TLogSession {
+public:
+    explicit TLogSession(TWorkWaiter& Waiter);
+    ~TLogSession();
+    TLogSession(const TLogSession&) = delete;
+    TLogSession& operator=(const TLogSession&) = delete;
+
+    const TWebLog& Store() const { return *FStore; }
+    TBackgroundWork& Work() { return FWork; }
+    // While a load runs the store belongs to the loader: nothing else may read it.
+    bool Loading() const { return FLoading; }
+
+    // Replaces the store's content with the files of Plan, read on the worker. The caller (a
+    // view) has stopped everything that reads the store.
+    TLoadOutcome Load(const TLoadPlan& Plan);
+    // Empties the store.
+    void Clear();
+    // The plan of the last load (the files asked for, and those that could not be listed).
+    const TLoadPlan& Plan() const { return FPlan; }
+
+private:
+    // Held by pointer: a store that an abandoned load still writes into is let go, never freed.
+    std::unique_ptr<TWebLog> FStore = std::make_unique<TWebLog>();
+    TBackgroundWork FWork; // declared after the store: it ends first
+    TLoadPlan FPlan;
+    bool FLoading = false;
+};

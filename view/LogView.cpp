@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+// The commands of a view: open, close, filter, sort and export, and the requests that wait
+// while one of them runs.
+#include "LogView.h"
+
+#include "FileNames.h"
+#include "export/ExportFile.h"
+#include "text/Gb18030Converter.h"
+#include "text/Utf8Text.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+// Marks the view busy for one command and tells the front, however the command ends.
+class TLogView::TBusyScope {
+public:
+    TBusyScope(TLogView& View, TViewBusy Kind) : FView(View)
+    {
+        FView.FBusy = Kind;
+        if (FView.FEvents != nullptr)
+            FView.FEvents->BusyChanged(Kind);
+    }
+    ~TBusyScope()
+    {
+        FView.FBusy = TViewBusy::Idle;
+        if (FView.FEvents != nullptr)
+            FView.FEvents->BusyChanged(TViewBusy::Idle);
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    TLogView& FView;
+};
+
+TLogView::TLogView(TLogSession& Session) : FSession(Session) {}
+
+TLogView::~TLogView() { FStatistics.Cancel(); }
+
+void TLogView::Notify()
+{
+    if (FEvents != nullptr)
+        FEvents->RowsReset();
+}
+
+void TLogView::ResetRows()
+{
+    FStatistics.Cancel(); // it reads the rows
+    FRows.Clear();
+}
+
+TLoadOutcome TLogView::Open(const TLoadPlan& Plan)
+{
+    if (FBusy != TViewBusy::Idle)
+        return {}; // one load at a time, and never under a running walk
+    ResetRows();
+    FCurrentRecord = -1; // its record is about to be freed
+    FFilter.OnlyFile = -1;
+    FFileNames.clear();
+    TLoadOutcome outcome;
+    {
+        const TBusyScope busy(*this, TViewBusy::Loading);
+        Notify(); // the old rows go at once: their store is being replaced
+        outcome = FSession.Load(Plan);
+    }
+    if (outcome.Abandoned)
+        return outcome;
+    FFileNames = DistinctFileNames(Store().Files());
+    Notify();
+    if (!FSession.Work().Abandoned())
+        RunPending();
+    return outcome;
+}
+
+void TLogView::Close()
+{
+    if (FBusy != TViewBusy::Idle) {
+        Defer(TPending::Close);
+        if (FBusy == TViewBusy::Loading)
+            RequestStop(); // no use reading what is closed right after
+        return;
+    }
+    // The list empties; the records stay loaded until the next open.
+    ResetRows();
+    FCurrentRecord = -1;
+    FFilter.OnlyFile = -1;
+    FLastSearch = {};
+    Notify();
+}
+
+TSearchProblem TLogView::CheckSearch(const TFilterSettings& Filter) const
+{
+    // A value taken from a record is searched as its own bytes.
+    if (Filter.ExactText || !Store().AnyFileIn(TTextEncoding::Gb18030))
+        return TSearchProblem::spNone;
+    switch (Utf8ToGb18030(Filter.SearchText).Error) {
+    case TEncodeError::eeNone: return TSearchProblem::spNone;
+    case TEncodeError::eeNotUtf8: return TSearchProblem::spNotUtf8;
+    case TEncodeError::eeNoConverter: return TSearchProblem::spNoConverter;
+    case TEncodeError::eeNotInEncoding:
+        // No record can hold it: said rather than searched as whatever a lossy conversion
+        // makes of it. Files of another encoding may still hold it.
+        return Store().EveryFileIn(TTextEncoding::Gb18030) ? TSearchProblem::spNotInEncoding : TSearchProblem::spNone;
+    }
+    return TSearchProblem::spNone;
+}
+
+void TLogView::Refilter(TFilterSettings Filter)
+{
+    if (!Filter.ExactText && FFilter.ExactText && Filter.SearchText == FFilter.SearchText)
+        Filter.ExactText = FFilter.ExactText;
+    if (FBusy != TViewBusy::Idle) {
+        FPendingFilter = std::move(Filter);
+        Defer(TPending::Filter);
+        return;
+    }
+    RefilterNow(Filter);
+    RunPending();
+}
+
+void TLogView::RefilterNow(const TFilterSettings& Filter)
+{
+    ResetRows();
+    FFilter = Filter;
+    if (Store().Count() == 0) {
+        FLastSearch = {};
+        Notify();
+        return;
+    }
+    if (const TSearchProblem problem = CheckSearch(Filter); problem != TSearchProblem::spNone) {
+        Notify();
+        throw ESearchError(problem);
+    }
+    // Shared with the worker, which closing may leave running.
+    auto rows = std::make_shared<TIntegerList>();
+    auto search = std::make_shared<TSmartSearch>();
+    {
+        const TBusyScope busy(*this, TViewBusy::Walking);
+        Notify();
+        const TWebLog& store = Store();
+        const int column = FSortColumn;
+        const bool descending = FSortDescending;
+        const auto end = FSession.Work().Run(
+            [this, &store, rows, search, Filter, column, descending](std::stop_token Stop, const TProgress& Progress) {
+                *search = FEngine.Run(store, Filter, *rows, Progress);
+                // The list always shows the filtered records in the chosen order.
+                if (column >= 0)
+                    FSorter.Run(store, column, descending, *rows, Progress, Stop);
+            },
+            [this](int Value) {
+                if (FEvents != nullptr)
+                    FEvents->Progress(Value);
+            });
+        if (end == TBackgroundWork::TEnd::Abandoned)
+            return;
+    }
+    FRows = std::move(*rows);
+    FLastSearch = *search;
+    if (CurrentRow() < 0)
+        FCurrentRecord = -1;
+    Notify();
+}
+
+std::string TLogView::FilterOnCurrentField(int Column)
+{
+    const TWebLog& store = Store();
+    const TLogRecord* record = FBusy == TViewBusy::Loading ? nullptr : store.GetRecord(FCurrentRecord);
+    const std::string_view bytes = record != nullptr ? record->Fields[Column] : std::string_view();
+    const TTextEncoding encoding = record != nullptr ? store.EncodingOf(FCurrentRecord) : store.Encoding();
+    TFilterSettings filter = FFilter;
+    filter.SearchText = LogTextToUtf8(bytes, encoding);
+    filter.ExactText = std::make_pair(encoding, std::string(bytes));
+    filter.OnlyFile = -1;
+    const std::string text = filter.SearchText;
+    Refilter(std::move(filter));
+    return text;
+}
+
+void TLogView::FilterOnCurrentFile()
+{
+    if (FCurrentRecord < 0 || FBusy == TViewBusy::Loading || Store().Files().empty())
+        return;
+    TFilterSettings filter = FFilter;
+    filter.SearchText.clear(); // the records of that file, all of them
+    filter.ExactText.reset();
+    filter.OnlyFile = static_cast<std::int32_t>(Store().FileIndexOf(FCurrentRecord));
+    Refilter(std::move(filter));
+}
+
+void TLogView::SetSortOrder(int Column, bool Descending)
+{
+    FSortColumn = Column;
+    FSortDescending = Descending;
+}
+
+void TLogView::Sort(int Column, bool Descending)
+{
+    SetSortOrder(Column, Descending);
+    if (FBusy != TViewBusy::Idle) {
+        if (FPending == TPending::None)
+            Defer(TPending::Sort); // a pending filter run sorts too
+        return;
+    }
+    SortRows();
+    RunPending();
+}
+
+void TLogView::SortRows()
+{
+    if (FRows.Count() == 0)
+        return;
+    FStatistics.Cancel(); // it reads the rows the sort reorders
+    auto rows = std::make_shared<TIntegerList>(std::move(FRows));
+    FRows.Clear();
+    {
+        const TBusyScope busy(*this, TViewBusy::Walking);
+        Notify();
+        const TWebLog& store = Store();
+        const int column = FSortColumn;
+        const bool descending = FSortDescending;
+        const auto end = FSession.Work().Run(
+            [this, &store, rows, column, descending](std::stop_token Stop, const TProgress& Progress) {
+                FSorter.Run(store, column, descending, *rows, Progress, Stop);
+            },
+            [this](int Value) {
+                if (FEvents != nullptr)
+                    FEvents->Progress(Value);
+            });
+        if (end == TBackgroundWork::TEnd::Abandoned)
+            return;
+    }
+    FRows = std::move(*rows);
+    Notify();
+}
+
+bool TLogView::Export(const std::string& Target, const TExportLayout& Layout)
+{
+    if (FBusy != TViewBusy::Idle)
+        return false; // like opening: nothing is exported from under a running walk
+    auto done = std::make_shared<bool>(false);
+    {
+        const TBusyScope busy(*this, TViewBusy::Exporting);
+        const TWebLog& store = Store();
+        const TIntegerList& rows = FRows;
+        const auto end = FSession.Work().Run(
+            [done, &store, &rows, Target, Layout](std::stop_token Stop, const TProgress& Progress) {
+                *done = ExportRecords(Target, store, rows, Layout, Progress, Stop);
+            },
+            [this](int Value) {
+                if (FEvents != nullptr)
+                    FEvents->Progress(Value);
+            });
+        if (end == TBackgroundWork::TEnd::Abandoned)
+            return false;
+    }
+    RunPending();
+    return *done;
+}
+
+void TLogView::RequestStop() { FSession.Work().RequestStop(); }
+
+void TLogView::Abandon()
+{
+    FPending = TPending::None;
+    FStatistics.Cancel();
+    FSession.Work().Abandon();
+}
+
+void TLogView::Defer(TPending Pending)
+{
+    // A filter run includes a sort; a close replaces both, and a filter after a close
+    // replaces the close.
+    FPending = Pending;
+}
+
+// Runs, once, what arrived while a command ran.
+void TLogView::RunPending()
+{
+    if (FBusy != TViewBusy::Idle || FSession.Work().Abandoned())
+        return;
+    switch (std::exchange(FPending, TPending::None)) {
+    case TPending::None: break;
+    case TPending::Filter: Refilter(std::move(FPendingFilter)); break;
+    case TPending::Sort:
+        SortRows();
+        RunPending();
+        break;
+    case TPending::Close: Close(); break;
+    }
+}
+
+std::int32_t TLogView::CurrentRow() const
+{
+    if (FCurrentRecord < 0)
+        return -1;
+    // Any order (a sort): looked for, not bisected.
+    const std::int32_t* items = FRows.Data();
+    const std::int32_t* found = std::find(items, items + FRows.Count(), FCurrentRecord);
+    return found == items + FRows.Count() ? -1 : static_cast<std::int32_t>(found - items);
+}
+
+std::uint64_t TLogView::StartStatistics(TStatisticsWorker::TDelivery Deliver)
+{
+    return FStatistics.Start(Store(), FRows, std::move(Deliver));
+}
+
+std::optional<TLogStatistics> TLogView::ComputeStatistics() const { return ComputeLogStatistics(Store(), FRows); }

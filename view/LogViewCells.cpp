@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// What a view shows in its cells, the row a typed prefix finds, and the shown rows written out.
+#include "LogView.h"
+
+#include "text/CaseFold.h"
+#include "text/Gb18030Converter.h"
+#include "text/Utf8Text.h"
+
+#include <array>
+
+std::string_view TLogView::FieldBytes(std::int32_t Row, int Column) const
+{
+    const TLogRecord* record = Store().GetRecord(RecordOfRow(Row)); // no rows while a load runs
+    return record == nullptr || Column < 0 || Column >= FieldCount ? std::string_view() : record->Fields[Column];
+}
+
+TTextEncoding TLogView::RowEncoding(std::int32_t Row) const
+{
+    const std::int32_t record = RecordOfRow(Row);
+    return record < 0 ? Store().Encoding() : Store().EncodingOf(record);
+}
+
+std::string TLogView::FieldText(std::int32_t Row, int Column) const
+{
+    return LogTextToUtf8(FieldBytes(Row, Column), RowEncoding(Row));
+}
+
+std::string TLogView::FileText(std::int32_t Row) const
+{
+    const std::int32_t record = RecordOfRow(Row);
+    if (record < 0 || !SeveralFiles() || FFileNames.size() != Store().Files().size())
+        return {};
+    return FFileNames[Store().FileIndexOf(record)];
+}
+
+std::string TLogView::RecordText(std::int32_t Record) const
+{
+    const TLogRecord* record = FBusy == TViewBusy::Loading ? nullptr : Store().GetRecord(Record);
+    std::string text;
+    if (record == nullptr)
+        return text;
+    for (int column = 0; column < FieldCount; ++column) {
+        const std::string_view field = record->Fields[column];
+        if (field.empty())
+            continue;
+        text += field;
+        text += ' ';
+    }
+    return LogTextToUtf8(text, Store().EncodingOf(Record));
+}
+
+namespace {
+
+unsigned char Folded(char Ch) { return static_cast<unsigned char>(AsciiUpper(Ch)); }
+
+// The start of Cell against Prefix in the order of a text sort: negative when the cell sorts
+// before every text that starts with Prefix, 0 when it starts with it.
+int ComparePrefix(std::string_view Cell, std::string_view Prefix)
+{
+    for (std::size_t i = 0; i < Prefix.size(); ++i) {
+        if (i == Cell.size())
+            return -1;
+        const unsigned char a = Folded(Cell[i]);
+        const unsigned char b = Folded(Prefix[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::int32_t TLogView::FindRowStartingWith(int Column, std::string_view Typed, std::int32_t From) const
+{
+    const std::int32_t rows = RowCount();
+    if (rows == 0 || Typed.empty() || Column < 0 || Column >= FieldCount)
+        return -1;
+    // The typed text in each encoding a file may have; empty where the encoding cannot hold it.
+    std::array<std::string, 2> prefixes;
+    prefixes[static_cast<std::size_t>(TTextEncoding::Utf8)] = std::string(Typed);
+    if (Store().AnyFileIn(TTextEncoding::Gb18030))
+        prefixes[static_cast<std::size_t>(TTextEncoding::Gb18030)] = Utf8ToGb18030(Typed).Bytes;
+
+    // On a list sorted by a text column the rows that start with a prefix lie together. Files
+    // of different encodings sort their texts by different bytes: searched row by row.
+    const bool oneEncoding = Store().EveryFileIn(Store().Encoding());
+    if (FBusy == TViewBusy::Idle && Column == FSortColumn && SortKindOf(Column) == soText && oneEncoding) {
+        const std::string& prefix = prefixes[static_cast<std::size_t>(Store().Encoding())];
+        if (prefix.empty())
+            return -1;
+        const auto order = [&](std::int32_t Row) {
+            const int compared = ComparePrefix(FieldBytes(Row, Column), prefix);
+            return FSortDescending ? -compared : compared;
+        };
+        std::int32_t low = 0, high = rows; // the first row whose order is not below the prefix
+        while (low < high) {
+            const std::int32_t middle = low + (high - low) / 2;
+            if (order(middle) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < rows && order(low) == 0 ? low : -1;
+    }
+    From = ((From % rows) + rows) % rows;
+    for (std::int32_t step = 0; step < rows; ++step) {
+        const std::int32_t row = (From + step) % rows;
+        const std::string& prefix = prefixes[static_cast<std::size_t>(RowEncoding(row))];
+        if (!prefix.empty() && ComparePrefix(FieldBytes(row, Column), prefix) == 0)
+            return row;
+    }
+    return -1;
+}
+
+void TLogView::WriteRows(TRecordWriter& Writer, const TExportLayout& Layout) const
+{
+    const TWebLog& store = Store();
+    std::vector<std::string> fileNames;
+    if (Layout.FileColumn)
+        for (const TLogFile& file : store.Files())
+            fileNames.push_back(file.ColumnText());
+    Writer.WriteHeader();
+    for (std::int32_t row = 0; row < FRows.Count(); ++row) {
+        const std::int32_t record = FRows.Data()[row];
+        if (!store.Files().empty()) // the bytes of each file are converted from its own encoding
+            Writer.SetEncoding(store.EncodingOf(record));
+        Writer.WriteRecord(record, *store.GetRecord(record),
+                           fileNames.empty() ? std::string_view() : fileNames[store.FileIndexOf(record)]);
+    }
+}

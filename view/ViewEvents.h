@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What a long command of a view is doing: a front shows it (the loading panel, a progress bar).
+enum class TViewBusy { Idle, Loading, Walking, Exporting };
+
+// What a front hears from its view, always on the thread that gives the view its commands.
+class TViewEvents {
+public:
+    virtual ~TViewEvents() = default;
+    // The shown rows were rebuilt, reordered or emptied: show them anew, with the current row.
+    virtual void RowsReset() {}
+    // A long command began (Busy not Idle) or ended.
+    virtual void BusyChanged(TViewBusy Busy) { static_cast<void>(Busy); }
+    // The running command's progress, 1 to 19 (see base/Progress.h).
+    virtual void Progress(int Value) { static_cast<void>(Value); }
+};
