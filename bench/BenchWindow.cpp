@@ -9,7 +9,7 @@
 #include "LogListView.h"
 #include "MainWindow.h"
 #include "StatsPanel.h"
-#include "logstore/LogUnit.h"
+#include "EventLoopWaiter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,9 +191,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: pelorin-bench-window [--runs N] [--scroll-only] LOGFILE\n");
         return 2;
     }
-    InitLogUnit();
     {
-        TfrmMain window;
+        TEventLoopWaiter waiter;
+        TLogSession session(waiter);
+        TLogView view(session);
+        TfrmMain window(view);
         window.show();
         window.repaint();
         std::printf("window up and painted after %.1f ms from the start of main\n\n", Milliseconds(sinceStart));
@@ -212,7 +214,7 @@ int main(int argc, char** argv)
             open.push_back(Milliseconds(timer));
             loadSeconds += open.back() / 1e3;
         }
-        std::printf("records %d, shown %d\n", WebLog->Count(), list->model()->rowCount());
+        std::printf("records %d, shown %d\n", view.Store().Count(), list->model()->rowCount());
         Report("open: command to painted list", open);
         std::printf("%-44s %d frames in %.1f s of opening (%.1f a second)\n", "loading animation", frames,
                     loadSeconds, frames / loadSeconds);
@@ -221,14 +223,14 @@ int main(int argc, char** argv)
             // Every record in the index list.
             window.findChild<QCheckBox*>(QStringLiteral("chkHideImage"))->setChecked(false);
             window.ApplyFilter();
-            const int rows = window.IndexList().Count();
+            const int rows = view.RowCount();
+            auto* model = static_cast<TLogListModel*>(list->model());
             std::vector<double> rowCount, scrollEnd, search;
             for (int run = 0; run < runs; ++run) {
-                window.SetRowCount(0);
                 list->viewport()->repaint();
                 QElapsedTimer timer;
                 timer.start();
-                window.SetRowCount(rows);
+                model->Reset();
                 list->viewport()->repaint();
                 rowCount.push_back(Milliseconds(timer));
 
@@ -240,7 +242,7 @@ int main(int argc, char** argv)
                 scrollEnd.push_back(Milliseconds(timer));
             }
             std::printf("rows in the list %d\n", rows);
-            Report("set the row count and paint the first screen", rowCount);
+            Report("reset the list's rows and paint the first screen", rowCount);
             Report("scroll to the end and paint", scrollEnd);
 
             auto* keyword = window.findChild<QLineEdit*>(QStringLiteral("edtKeyword"));
@@ -257,6 +259,5 @@ int main(int argc, char** argv)
         }
         ScrollWhileComputing(window, *list, runs);
     }
-    FinalLogUnit();
     return 0;
 }

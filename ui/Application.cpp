@@ -2,13 +2,12 @@
 #include "Application.h"
 
 #include "AppSettings.h"
+#include "EventLoopWaiter.h"
 #include "MainWindow.h"
-#include "logstore/LogUnit.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 
@@ -30,11 +29,16 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     QApplication application(Argc, Argv);
 
     InstallQtTranslations();
-    InitLogUnit();
 
     // The application title names the program to the desktop and titles the message boxes.
     QApplication::setApplicationName(AppSettings::ApplicationTitle());
-    auto frmMain = std::make_unique<TfrmMain>();
+    // The session owns the store and every thread that reads it; the view what is shown; the
+    // window only shows it. They go in the other order: the window's end stops the statistics,
+    // the session's joins the worker before the store is freed.
+    TEventLoopWaiter waiter;
+    TLogSession session(waiter);
+    TLogView view(session);
+    auto frmMain = std::make_unique<TfrmMain>(view);
     frmMain->show();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
@@ -45,8 +49,6 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     if (Started)
         QTimer::singleShot(0, frmMain.get(), [&Started, window = frmMain.get()] { Started(*window); });
     const int result = QApplication::exec();
-
-    FinalLogUnit();
-    frmMain.reset(); // after the store: nothing in the window's destruction may use it
+    frmMain.reset();
     return result;
 }

@@ -2,10 +2,8 @@
 #include "LogListModel.h"
 
 #include "logstore/LogRecord.h"
-#include "text/CaseFold.h"
 
 namespace {
-
 
 // Captions that begin with a blank are set to the left, the others in the middle.
 bool CaptionIsLeftAligned(int Column)
@@ -13,24 +11,14 @@ bool CaptionIsLeftAligned(int Column)
     return Column == 0 || FieldCaptions[static_cast<std::size_t>(Column - 1)].front() == ' ';
 }
 
-bool StartsWithIgnoringAsciiCase(std::string_view Text, std::string_view Prefix)
-{
-    if (Text.size() < Prefix.size())
-        return false;
-    for (std::size_t i = 0; i < Prefix.size(); ++i)
-        if (AsciiUpper(Text[i]) != AsciiUpper(Prefix[i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
-TLogListModel::TLogListModel(const ILogCells& Cells, QObject* Parent) : QAbstractTableModel(Parent), FCells(Cells) {}
+TLogListModel::TLogListModel(const TLogView& View, QObject* Parent) : QAbstractTableModel(Parent), FView(View) {}
 
-void TLogListModel::SetRowCount(int Rows)
+void TLogListModel::Reset()
 {
     beginResetModel();
-    FRows = Rows;
+    FRows = FView.RowCount();
     endResetModel();
 }
 
@@ -50,7 +38,9 @@ QVariant TLogListModel::data(const QModelIndex& Index, int Role) const
 {
     if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::ToolTipRole))
         return {};
-    const QString text = FCells.CellText(Index.row(), Index.column());
+    const std::string bytes =
+        Index.column() == FileColumn ? FView.FileText(Index.row()) : FView.FieldText(Index.row(), Index.column() - 1);
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (Role == Qt::ToolTipRole && text.isEmpty())
         return {};
     return text;
@@ -80,18 +70,4 @@ QVariant TLogListModel::headerData(int Section, Qt::Orientation Orientation, int
 Qt::ItemFlags TLogListModel::flags(const QModelIndex& Index) const
 {
     return Index.isValid() ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
-}
-
-int TLogListModel::FindRowStartingWith(int Column, const TTypedPrefixes& Prefixes, int From) const
-{
-    if (FRows == 0)
-        return -1;
-    From = ((From % FRows) + FRows) % FRows;
-    for (int step = 0; step < FRows; ++step) {
-        const int row = (From + step) % FRows;
-        const std::string& prefix = Prefixes[static_cast<std::size_t>(FCells.RowEncoding(row))];
-        if (!prefix.empty() && StartsWithIgnoringAsciiCase(FCells.CellBytes(row, Column), prefix))
-            return row;
-    }
-    return -1;
 }

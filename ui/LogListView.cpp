@@ -121,13 +121,8 @@ void TLogListView::keyboardSearch(const QString& Search)
 
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     const int from = continues && current >= 0 ? current : current + 1;
-    const TTypedPrefixes prefixes = FEncode ? FEncode(FTyped) : TTypedPrefixes{FTyped.toStdString(), {}};
-    if (prefixes[0].empty() && prefixes[1].empty())
-        return; // typed text no encoding can hold starts no cell
     const int column = horizontalHeader()->sortIndicatorSection();
-    int row = FSortedSearch ? FSortedSearch(column, prefixes) : NotSorted;
-    if (row == NotSorted)
-        row = FModel->FindRowStartingWith(column, prefixes, from);
+    const int row = FFindRow ? FFindRow(column, FTyped, from) : -1;
     if (row < 0)
         return;
     const QModelIndex found = FModel->index(row, std::max(0, column));

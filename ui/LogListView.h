@@ -7,8 +7,6 @@
 #include <QTableView>
 
 #include <functional>
-#include <string>
-#include <string_view>
 
 class QSettings;
 
@@ -29,18 +27,11 @@ public:
     void SetLogModel(TLogListModel* Model);
     TLogListModel* LogModel() const { return FModel; }
 
-    // Encodes typed text for the type-ahead search in the encodings of the open files.
-    void SetTypeAheadEncoder(std::function<TTypedPrefixes(const QString&)> Encoder)
+    // Finds the row a typed prefix stands for: the first from From on (wrapping round) whose
+    // cell in Column starts with it, or -1.
+    void SetRowFinder(std::function<int(int Column, const QString& Typed, int From)> Finder)
     {
-        FEncode = std::move(Encoder);
-    }
-
-    // Finds the first row that starts with the prefix by bisection when the list is sorted
-    // by Column in an order that allows it: the row, -1 for none, NotSorted to search row by row.
-    static constexpr int NotSorted = -2;
-    void SetSortedSearch(std::function<int(int Column, const TTypedPrefixes& Prefixes)> Search)
-    {
-        FSortedSearch = std::move(Search);
+        FFindRow = std::move(Finder);
     }
 
     // "Columns"/"Order", "Sort"/"Ascending", "Sort"/"SortCol", "ViewStyle"/"ViewStyle".
@@ -63,8 +54,7 @@ private:
     int FirstShownColumn() const;
 
     TLogListModel* FModel = nullptr;
-    std::function<TTypedPrefixes(const QString&)> FEncode;
-    std::function<int(int Column, const TTypedPrefixes& Prefixes)> FSortedSearch;
+    std::function<int(int Column, const QString& Typed, int From)> FFindRow;
     QString FTyped;
     QElapsedTimer FSinceTyped;
 };

@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The commands of the main window: open, close, search, the quick filters, and the filter
-// run that rebuilds the list.
+// The commands of the main window: open, close, search, the quick filters, and what the
+// window shows while the view runs one and after.
 #include "AppSettings.h"
 #include "LogListView.h"
-#include "LogText.h"
 #include "MainWindow.h"
 #include "StatsPanel.h"
-#include "WalkDisplay.h"
-#include "logstore/LogUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -25,57 +21,16 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <future>
-#include <mutex>
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 namespace {
 
 constexpr int PanelTotal = 1;
 constexpr int PanelShown = 2;
-
-// How long a load stopped for closing the window may take to end before the window stops
-// waiting for it.
-constexpr auto LoadEndGrace = std::chrono::milliseconds(500);
-
-// Keeps a widget from painting while a walk changes what it shows.
-class TUpdatesSuspended {
-public:
-    explicit TUpdatesSuspended(QWidget* Widget) : FWidget(Widget) { FWidget->setUpdatesEnabled(false); }
-    ~TUpdatesSuspended() { FWidget->setUpdatesEnabled(true); }
-    TUpdatesSuspended(const TUpdatesSuspended&) = delete;
-    TUpdatesSuspended& operator=(const TUpdatesSuspended&) = delete;
-
-private:
-    QWidget* FWidget;
-};
-
-// What a load thread leaves behind. Shared with the thread, so that a thread the window
-// stopped waiting for never writes into a frame that is gone.
-struct TLoadRun {
-    std::mutex Lock;
-    QEventLoop* Waiting = nullptr; // guarded by Lock; cleared when the window stops waiting
-    std::promise<void> Ended;
-    bool Loaded = false;
-    std::exception_ptr Failure;
-};
-
-bool EveryFileIsGb18030(const TWebLog& Log)
-{
-    const auto& files = Log.Files();
-    if (files.empty())
-        return Log.Encoding() == TTextEncoding::Gb18030;
-    return std::all_of(files.begin(), files.end(),
-                       [](const TLogFile& File) { return File.Encoding == TTextEncoding::Gb18030; });
-}
 
 // Why a file could not be read, in the window's language; the system's text for the rare
 // causes.
@@ -107,6 +62,20 @@ QString FileErrorText(int Error)
     }
 }
 
+QString SearchProblemText(TSearchProblem Problem)
+{
+    switch (Problem) {
+    case TSearchProblem::spNoConverter: return QStringLiteral("这个系统没有 GB18030 转换器，无法在这个日志中搜索。");
+    case TSearchProblem::spNotUtf8:
+    case TSearchProblem::spNotInEncoding:
+    case TSearchProblem::spNone: break;
+    }
+    return QStringLiteral("搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
+}
+
+// Whether Paths asks for one file, which keeps the messages a single log always had.
+bool IsOneFile(const QStringList& Paths) { return Paths.size() == 1 && !QFileInfo(Paths.front()).isDir(); }
+
 } // namespace
 
 // "*" and not "*.*": on Linux many logs have no dot in their names.
@@ -114,38 +83,6 @@ QStringList TfrmMain::OpenDialogFilters()
 {
     return {QStringLiteral("IIS 日志文件 (*.log *.gz *.bz2 *.xz *.zst *.zip)"), QStringLiteral("所有文件 (*)")};
 }
-
-struct TfrmMain::TLoadResult {
-    bool Loaded = false;
-    bool Stopped = false;
-    std::exception_ptr Failure;
-};
-
-class TfrmMain::TBusyScope {
-public:
-    TBusyScope(TfrmMain& Window, TBusy Kind) : FWindow(Window)
-    {
-        FWindow.FBusy = Kind;
-        FWindow.SetProgress(0);
-        FWindow.ProgressBar1->show();
-        if (Kind == TBusy::Loading) {
-            FWindow.pnlLoading->show();
-            FWindow.Timer1->start();
-        }
-    }
-    ~TBusyScope()
-    {
-        FWindow.Timer1->stop();
-        FWindow.pnlLoading->hide();
-        FWindow.ProgressBar1->hide();
-        FWindow.FBusy = TBusy::Idle;
-    }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-
-private:
-    TfrmMain& FWindow;
-};
 
 void TfrmMain::ShowMessage(const QString& Text)
 {
@@ -159,9 +96,67 @@ void TfrmMain::RunCommand(const std::function<void()>& Command)
         Command();
     } catch (const std::bad_alloc&) {
         ShowMessage(QStringLiteral("内存不足，无法完成这项操作。"));
+    } catch (const ESearchError& error) {
+        ShowMessage(SearchProblemText(error.Problem()));
     } catch (const std::exception& error) {
         ShowMessage(QString::fromUtf8(error.what()));
     }
+}
+
+// What the window shows while the view runs a command: the loading panel and its timer for a
+// load, the progress bar for a walk or a sort; the list is not painted while its rows are
+// rebuilt. A command that arrives meanwhile is the view's to defer.
+void TfrmMain::BusyChanged(TViewBusy Busy)
+{
+    if (Busy == TViewBusy::Idle) {
+        tmrLoading->stop();
+        pnlLoading->hide();
+        ProgressBar1->hide();
+        if (FWalkShown) {
+            FWalkShown = false;
+            lstLog->setUpdatesEnabled(true);
+        }
+        return;
+    }
+    SetProgress(0);
+    if (Busy == TViewBusy::Exporting)
+        return; // the export's own dialog shows its progress
+    ProgressBar1->show();
+    if (Busy == TViewBusy::Loading) {
+        pnlLoading->show();
+        tmrLoading->start();
+    } else if (!FWalkShown) {
+        FWalkShown = true;
+        lstLog->setUpdatesEnabled(false);
+    }
+}
+
+void TfrmMain::Progress(int Value)
+{
+    if (FView.Busy() == TViewBusy::Exporting)
+        emit ExportProgressed(Value);
+    else if (FView.Busy() == TViewBusy::Walking)
+        SetProgress(Value * 5);
+}
+
+// The rows the list shows are rebuilt: the list, the counts, the columns, the current row and
+// the figures follow.
+void TfrmMain::RowsReset()
+{
+    if (lstLog->currentIndex().isValid())
+        FSelectedColumn = std::max(1, lstLog->currentIndex().column());
+    FModel->Reset(); // takes the selection without a word: the view keeps the current record
+    SelectCurrentRow(FSelectedColumn);
+    if (Busy())
+        return;
+    const TWebLog& store = FView.Store();
+    if (FView.Filtered()) {
+        SetStatusPanelText(PanelTotal, QStringLiteral("总条数: ") + QString::number(store.Count()));
+        SetStatusPanelText(PanelShown, QStringLiteral("显示条数: ") + QString::number(FModel->rowCount()));
+        if (store.Count() > 0)
+            ShowDeclaredColumns();
+    }
+    FStatsPanel->Refresh();
 }
 
 void TfrmMain::btnOpenClick()
@@ -189,9 +184,6 @@ void TfrmMain::btnOpenClick()
 
 void TfrmMain::OpenFile(const QString& FileName) { OpenFiles({FileName}); }
 
-// Whether Paths asks for one file, which keeps the messages a single log always had.
-static bool IsOneFile(const QStringList& Paths) { return Paths.size() == 1 && !QFileInfo(Paths.front()).isDir(); }
-
 void TfrmMain::OpenFiles(const QStringList& Paths)
 {
     if (Busy() || Paths.isEmpty())
@@ -204,30 +196,28 @@ void TfrmMain::OpenFiles(const QStringList& Paths)
             ShowMessage(QStringLiteral("没有找到日志文件: %1").arg(Paths.join(QStringLiteral(", "))));
             return;
         }
-        FFileFilter = -1;
         const QString onlyFile = plan->Sources.size() == 1 ? QFile::decodeName(plan->Sources.front().Path.c_str())
                                  : IsOneFile(Paths)          ? Paths.front()
                                                              : QString();
         ShowFileName(onlyFile.isEmpty() ? QStringLiteral("%1 个文件").arg(plan->Sources.size())
                                         : QFileInfo(onlyFile).fileName());
-        ClearList(); // the old rows go at once: their store is about to be replaced
-        const TLoadResult result = LoadInBackground(*plan);
-        if (!FClosing && !result.Stopped)
-            ShowLoadResult(Paths, result);
+        const TLoadOutcome outcome = FView.Open(*plan);
+        if (!FClosing && !outcome.Stopped)
+            ShowLoadResult(Paths, outcome);
     });
-    RunPending();
 }
 
 // After any load the list shows exactly the new store's passing records, none for logs
 // without data or files that could not be read; then the user hears, in one message, every
 // file that could not be read. One file asked for keeps the words a single log always had.
-void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadResult& Result)
+void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadOutcome& Outcome)
 {
     ShowLoadedFiles();
     ApplyFilter();
-    if (Result.Failure)
-        std::rethrow_exception(Result.Failure);
-    const std::vector<TLoadFailure>& failures = WebLog->Failures();
+    if (Outcome.Failure)
+        std::rethrow_exception(Outcome.Failure);
+    const TWebLog& store = FView.Store();
+    const std::vector<TLoadFailure>& failures = store.Failures();
     const auto reasonOf = [](const TLoadFailure& Failure) {
         return Failure.Error != 0 ? FileErrorText(Failure.Error) : QString::fromUtf8(Failure.Cause.c_str());
     };
@@ -237,7 +227,7 @@ void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadResult& Resul
         const TLoadFailure& failure = failures.front();
         if (failure.BadHeader) {
             ShowMessage(QString::fromUtf8(failure.Cause.c_str()));
-        } else if (WebLog->Count() == 0) {
+        } else if (store.Count() == 0) {
             // The dialog only offers files that exist; one that vanished or cannot be read
             // since is said so rather than shown as an empty log.
             ShowFileName(QString());
@@ -250,88 +240,41 @@ void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadResult& Resul
     QString text = QStringLiteral("以下 %1 个文件未能完整读取：").arg(failures.size());
     for (const TLoadFailure& failure : failures)
         text += QStringLiteral("\n%1: %2").arg(QFile::decodeName(failure.FileName.c_str()), reasonOf(failure));
-    if (WebLog->Count() > 0)
+    if (store.Count() > 0)
         text += QStringLiteral("\n\n其余文件的记录已载入。");
     ShowMessage(text);
 }
 
-void TfrmMain::ClearList()
-{
-    FIndexList->Clear();
-    SetRowCount(0);
-}
+// During a load the view stops it, and closes once it has ended.
+void TfrmMain::mCloseClick() { FView.Close(); }
 
-// The load runs on a worker thread while this thread keeps the event loop going: the
-// loading animation moves and the window repaints (rows draw empty meanwhile). Only the
-// worker touches the store until it is done.
-TfrmMain::TLoadResult TfrmMain::LoadInBackground(const TLoadPlan& Plan)
+void TfrmMain::Closed()
 {
-    FStatsPanel->Cancel();
-    const TBusyScope busy(*this, TBusy::Loading);
-    FLoadStop = std::stop_source();
-    auto run = std::make_shared<TLoadRun>();
-    std::future<void> ended = run->Ended.get_future();
-    QEventLoop waiting;
-    run->Waiting = &waiting;
-    auto load = [run, Plan, stop = FLoadStop.get_token()] { // a copy: a stalled load may outlive this call
-        try {
-            run->Loaded = WebLog->LoadFromFiles(Plan, stop);
-        } catch (...) {
-            run->Failure = std::current_exception();
-        }
-        const std::lock_guard<std::mutex> hold(run->Lock);
-        run->Ended.set_value();
-        if (run->Waiting != nullptr)
-            QMetaObject::invokeMethod(run->Waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    };
-    std::thread worker;
-    try {
-        worker = FStartThread(load);
-    } catch (const std::system_error&) {
-        load(); // no thread to be had: the log is read here, with the window standing still
-    }
-    FQuitLoadWait = [&waiting] { waiting.quit(); };
-    if (!FClosing && ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        waiting.exec();
-    FQuitLoadWait = nullptr;
-    {
-        const std::lock_guard<std::mutex> hold(run->Lock);
-        run->Waiting = nullptr;
-    }
-    // The loop ends early only when the window closes; a read that the stop cannot reach
-    // (a stalled network share) must not keep the process alive without its window.
-    const bool hasEnded = FClosing ? ended.wait_for(LoadEndGrace) == std::future_status::ready : (ended.wait(), true);
-    if (!hasEnded) {
-        worker.detach();
-        FAbandonLoad();
-        return {false, true, nullptr};
-    }
-    if (worker.joinable())
-        worker.join();
-    return {run->Loaded, FLoadStop.stop_requested(), run->Failure};
-}
-
-void TfrmMain::mCloseClick()
-{
-    if (Busy()) {
-        FPending = TPending::Close;
-        if (FBusy == TBusy::Loading)
-            FLoadStop.request_stop(); // no use reading what is closed right after
-        return;
-    }
-    ClearList();
-    FFileFilter = -1;
     ShowFileName(QString());
-    FStatsPanel->Refresh();
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
 }
 
-void TfrmMain::btnSearchClick()
+TFilterSettings TfrmMain::FilterOfControls(bool KeepFile) const
 {
-    FFileFilter = -1; // a search looks through every file again
-    RunCommand([this] { ApplyFilter(); });
+    TFilterSettings filter;
+    filter.HideImage = chkHideImage->isChecked();
+    filter.OnlySpider = chkOnlySpider->isChecked();
+    filter.HideSpider = chkHideSpider->isChecked();
+    filter.SearchText = edtKeyword->text().toStdString(); // the engine encodes it for each file
+    filter.OnlyFile = KeepFile ? FView.Filter().OnlyFile : -1;
+    return filter;
 }
+
+void TfrmMain::Refilter(const TFilterSettings& Filter)
+{
+    RunCommand([&] { FView.Refilter(Filter); });
+}
+
+void TfrmMain::ApplyFilter() { Refilter(FilterOfControls(true)); }
+
+// A search looks through every file again.
+void TfrmMain::btnSearchClick() { Refilter(FilterOfControls(false)); }
 
 void TfrmMain::edtKeywordKeyPress(QChar Key)
 {
@@ -351,63 +294,7 @@ void TfrmMain::ChangeCheckableFilter(QCheckBox* Sender)
         const QSignalBlocker detached(other);
         other->setChecked(false);
     }
-    RunCommand([this] { ApplyFilter(); });
-}
-
-void TfrmMain::ApplyFilter()
-{
-    if (Busy()) {
-        FPending = TPending::Filter;
-        return;
-    }
-    if (FPending == TPending::Filter || FPending == TPending::Sort)
-        FPending = TPending::None; // this run reads the boxes and the sort as they are now
-    SetStatusPanelText(PanelTotal, QStringLiteral("总条数: ") + QString::number(WebLog->Count()));
-    // The selected record stays selected when it still passes.
-    const std::int32_t selected = CurrentRecordIndex();
-    const int selectedColumn = lstLog->currentIndex().isValid() ? lstLog->currentIndex().column() : 1;
-    FStatsPanel->Cancel(); // it reads the list about to be rebuilt
-    ClearList();
-    if (WebLog->Count() == 0) {
-        SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
-        FStatsPanel->Refresh();
-        return;
-    }
-    ShowDeclaredColumns();
-
-    TFilterSettings settings;
-    settings.HideImage = chkHideImage->isChecked();
-    settings.OnlySpider = chkOnlySpider->isChecked();
-    settings.HideSpider = chkHideSpider->isChecked();
-    settings.SearchText = edtKeyword->text().toStdString(); // the engine encodes it for each file
-    settings.ExactText = ExactSearchBytes();
-    settings.OnlyFile = FFileFilter;
-    if (!settings.ExactText && EveryFileIsGb18030(*WebLog)) {
-        // No record can hold a character the logs' encoding has no bytes for: say so rather
-        // than search for whatever a lossy conversion would make of it.
-        const TEncodeError error = Utf8ToGb18030(settings.SearchText).Error;
-        if (error != TEncodeError::eeNone) {
-            SetStatusPanelText(PanelShown, QStringLiteral("显示条数: 0"));
-            throw std::runtime_error(error == TEncodeError::eeNoConverter
-                                         ? "这个系统没有 GB18030 转换器，无法在这个日志中搜索。"
-                                         : "搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
-        }
-    }
-    {
-        const TBusyScope busy(*this, TBusy::Filtering); // commands that arrive wait for the walk
-        QCoreApplication::processEvents();
-        const TUpdatesSuspended frozen(lstLog);
-        FEngine.Run(*WebLog, settings, *FIndexList, [this](int Value) {
-            SetProgress(Value * 5);
-            QCoreApplication::processEvents();
-        });
-        SortIndexList(); // the list always shows the filtered records in the chosen order
-    }
-    SetRowCount(FIndexList->Count());
-    SelectRecord(selected, selectedColumn);
-    SetStatusPanelText(PanelShown, QStringLiteral("显示条数: ") + QString::number(FModel->rowCount()));
-    FStatsPanel->Refresh();
-    RunPending();
+    ApplyFilter();
 }
 
 // Columns the log declares are shown (at the width they had, the designed one unless the
@@ -415,35 +302,16 @@ void TfrmMain::ApplyFilter()
 void TfrmMain::ShowDeclaredColumns()
 {
     for (int column = 0; column < FieldCount; ++column)
-        lstLog->setColumnHidden(column + 1, !WebLog->HasField(column));
+        lstLog->setColumnHidden(column + 1, !FView.Store().HasField(column));
 }
 
-// The exact bytes of a value a filter-by item put into the box, while the box still shows it.
-std::optional<std::pair<TTextEncoding, std::string>> TfrmMain::ExactSearchBytes() const
+// Selects the row of the current record and brings it into view.
+void TfrmMain::SelectCurrentRow(int Column)
 {
-    if (FKeywordBytes && FKeywordBytes->Text == edtKeyword->text())
-        return std::make_pair(FKeywordBytes->Encoding, FKeywordBytes->Bytes);
-    return std::nullopt;
-}
-
-std::int32_t TfrmMain::CurrentRecordIndex() const
-{
-    if (FCurrentRecord == nullptr || WebLog == nullptr || WebLog->Count() == 0)
-        return -1;
-    return static_cast<std::int32_t>(FCurrentRecord - WebLog->GetRecord(0));
-}
-
-// Selects the row of Record, if the list shows it, and brings it into view. The list may be
-// in any order (a sort), so the row is looked for, not bisected.
-void TfrmMain::SelectRecord(std::int32_t Record, int Column)
-{
-    if (Record < 0)
+    const std::int32_t row = FView.CurrentRow();
+    if (row < 0)
         return;
-    const std::int32_t* items = FIndexList->Data();
-    const std::int32_t* found = std::find(items, items + FIndexList->Count(), Record);
-    if (found == items + FIndexList->Count())
-        return;
-    const QModelIndex index = FModel->index(static_cast<int>(found - items), Column);
+    const QModelIndex index = FModel->index(static_cast<int>(row), Column);
     lstLog->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     lstLog->scrollTo(index);
 }
@@ -453,20 +321,6 @@ void TfrmMain::SetProgress(int Value)
     // The bar itself repaints only when a value moves it by a whole chunk; every step shows.
     ProgressBar1->setValue(Value);
     ProgressBar1->repaint();
-}
-
-// Runs, once, what arrived while the list was being rebuilt or the store loaded.
-void TfrmMain::RunPending()
-{
-    if (Busy() || FClosing)
-        return;
-    const TPending pending = std::exchange(FPending, TPending::None);
-    if (pending == TPending::Filter)
-        RunCommand([this] { ApplyFilter(); });
-    else if (pending == TPending::Sort)
-        RunCommand([this] { SortShownRows(); });
-    else if (pending == TPending::Close)
-        mCloseClick();
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* Event)
@@ -487,8 +341,8 @@ void TfrmMain::dropEvent(QDropEvent* Event)
     if (paths.isEmpty())
         return;
     if (Busy())
-        return RefuseDrop(FBusy == TBusy::Loading ? QStringLiteral("正在载入日志，请稍后再拖入文件")
-                                                  : QStringLiteral("正在筛选记录，请稍后再拖入文件"));
+        return RefuseDrop(FView.Busy() == TViewBusy::Loading ? QStringLiteral("正在载入日志，请稍后再拖入文件")
+                                                             : QStringLiteral("正在筛选记录，请稍后再拖入文件"));
     Event->acceptProposedAction();
     // Not inside the drop: the dragging source waits for the drop to return.
     QTimer::singleShot(0, this, [this, paths] { OpenFiles(paths); });

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "文件 > 导出…": the shown rows, in the shown order, with the declared columns, to CSV or TSV.
 #include "MainWindow.h"
-#include "WalkDisplay.h"
 #include "export/ExportFile.h"
-#include "logstore/LogUnit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,7 +13,7 @@
 void TfrmMain::CreateExportControls()
 {
     auto* file = findChild<QMenu*>(QStringLiteral("mFile"));
-    auto* quit = findChild<QAction*>(QStringLiteral("N4"));
+    auto* quit = findChild<QAction*>(QStringLiteral("mQuit"));
     mExport = new QAction(QStringLiteral("导出…"), this);
     mExport->setObjectName(QStringLiteral("mExport"));
     file->insertAction(quit, mExport);
@@ -26,7 +24,7 @@ void TfrmMain::mExportClick()
 {
     if (Busy())
         return; // like opening: nothing is exported from under a running walk
-    if (FModel->rowCount() == 0 || FModel->rowCount() != FIndexList->Count()) {
+    if (FView.RowCount() == 0) {
         ShowMessage(QStringLiteral("没有可导出的记录。"));
         return;
     }
@@ -54,40 +52,40 @@ void TfrmMain::mExportClick()
 void TfrmMain::ExportShownRows(const QString& FileName)
 {
     RunCommand([&] {
+        const TWebLog& store = FView.Store();
         TExportLayout layout;
         layout.Format = QFileInfo(FileName).suffix().compare(QStringLiteral("tsv"), Qt::CaseInsensitive) == 0 ? efTsv
                                                                                                                : efCsv;
         layout.RecordAndKind = false;
         layout.Columns.clear();
         for (int column = 0; column < FieldCount; ++column)
-            if (WebLog->HasField(column))
+            if (store.HasField(column))
                 layout.Columns.push_back(column);
-        layout.Encoding = WebLog->Encoding();
-        layout.FileColumn = WebLog->Files().size() > 1; // as the list shows it
+        layout.Encoding = store.Encoding();
+        layout.FileColumn = store.Files().size() > 1; // as the list shows it
 
-        QProgressDialog progress(QStringLiteral("正在导出 %1 条记录…").arg(FIndexList->Count()),
-                                 QStringLiteral("取消"), 0, 100, this);
+        QProgressDialog progress(QStringLiteral("正在导出 %1 条记录…").arg(FView.RowCount()), QStringLiteral("取消"), 0,
+                                 100, this);
         progress.setObjectName(QStringLiteral("dlgExportProgress"));
         progress.setWindowTitle(QStringLiteral("导出"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
         progress.setValue(0);
-        std::stop_source stop;
-        bool done = false;
-        {
-            const TScopedValue busy(FBusy, TBusy::Exporting); // commands that change the list wait
-            done = ExportRecords(QFile::encodeName(FileName).toStdString(), *WebLog, *FIndexList, layout,
-                                 [&](int Value) {
-                                     progress.setValue(Value * 5);
-                                     QCoreApplication::processEvents();
-                                     if (progress.wasCanceled())
-                                         stop.request_stop();
-                                 },
-                                 stop.get_token());
-        }
+        // The export runs on the session's worker; the dialog's events go on meanwhile.
+        const QMetaObject::Connection cancel =
+            connect(&progress, &QProgressDialog::canceled, this, [this] { FView.RequestStop(); });
+        const QMetaObject::Connection advance =
+            connect(this, &TfrmMain::ExportProgressed, &progress, [this, &progress](int Value) {
+                if (progress.wasCanceled())
+                    FView.RequestStop();
+                else
+                    progress.setValue(Value * 5);
+            });
+        const bool done = FView.Export(QFile::encodeName(FileName).toStdString(), layout);
+        disconnect(cancel);
+        disconnect(advance);
         progress.close();
         if (!done)
             ShowMessage(QStringLiteral("导出已取消，未写入文件: %1").arg(FileName));
     });
-    RunPending();
 }

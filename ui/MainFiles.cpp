@@ -3,9 +3,7 @@
 // files in the status bar and the filter on one file.
 #include "AppSettings.h"
 #include "LogListView.h"
-#include "LogText.h"
 #include "MainWindow.h"
-#include "logstore/LogUnit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,27 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
-
-#include <cstring>
-#include <exception>
 
 namespace {
 
 constexpr int PanelFileName = 0;
 
 QString FromPath(const std::string& Path) { return QFile::decodeName(QByteArray::fromStdString(Path)); }
-
-// The name a file goes by in the window: its file name, and the entry inside an archive.
-QString DisplayName(const TLogFile& File)
-{
-    QString name = QFileInfo(FromPath(File.FileName)).fileName();
-    if (!File.EntryName.empty())
-        name += QStringLiteral(": ") + QString::fromUtf8(File.EntryName.c_str());
-    return name;
-}
 
 QString Megabytes(std::uint64_t Bytes) { return QString::number((Bytes + (1u << 20) - 1) >> 20); }
 
@@ -85,7 +69,7 @@ TfrmMain::TMemoryAnswer TfrmMain::AskAboutMemory(const TLoadPlan& Plan)
 // With more than one file open, the file column and the list of files in panel 0's tip.
 void TfrmMain::ShowLoadedFiles()
 {
-    const std::vector<TLogFile>& files = WebLog->Files();
+    const std::vector<TLogFile>& files = FView.Store().Files();
     const bool several = files.size() > 1;
     constexpr int fileColumnWidth = 140;
     lstLog->setColumnWidth(TLogListModel::FileColumn, several ? fileColumnWidth : 0);
@@ -99,26 +83,6 @@ void TfrmMain::ShowLoadedFiles()
                                                QString::fromUtf8(file.EntryName.c_str()));
     SetStatusPanelText(PanelFileName, QStringLiteral("文件名: %1 个文件").arg(files.size()));
     FStatusPanels[PanelFileName]->setToolTip(names.join(QLatin1Char('\n')));
-}
-
-QString TfrmMain::FileColumnText(int Row) const
-{
-    const TLogRecord* record = RecordOfRow(Row); // none while a load runs
-    return record != nullptr && WebLog->Files().size() > 1 ? FileNameOfRecord(record) : QString();
-}
-
-QString TfrmMain::FileNameOfRecord(const TLogRecord* Record) const
-{
-    if (Record == nullptr || WebLog->Files().empty())
-        return QString();
-    return DisplayName(WebLog->Files()[WebLog->FileIndexOf(static_cast<std::int32_t>(Record - WebLog->GetRecord(0)))]);
-}
-
-TTextEncoding TfrmMain::RecordEncoding(const TLogRecord* Record) const
-{
-    if (Record == nullptr || WebLog->Count() == 0)
-        return WebLog->Encoding();
-    return WebLog->EncodingOf(static_cast<std::int32_t>(Record - WebLog->GetRecord(0)));
 }
 
 void TfrmMain::mOpenFolderClick()
@@ -139,10 +103,8 @@ void TfrmMain::mOpenFolderClick()
 
 void TfrmMain::mFilter_FileClick()
 {
-    if (FCurrentRecord == nullptr)
+    if (FView.CurrentRecord() < 0)
         return;
-    FFileFilter = static_cast<std::int32_t>(
-        WebLog->FileIndexOf(static_cast<std::int32_t>(FCurrentRecord - WebLog->GetRecord(0))));
     edtKeyword->clear(); // the records of that file, all of them
-    RunCommand([this] { ApplyFilter(); });
+    RunCommand([this] { FView.FilterOnCurrentFile(); });
 }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The row context menu: copy the selected record, or narrow the list to its URI, client
 // address, user agent or status.
-#include "LogText.h"
 #include "MainWindow.h"
-#include "logstore/LogUnit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,20 +9,20 @@
 #include <QLineEdit>
 #include <QMenu>
 
-// The fields of the current record, in its file's encoding.
-QString TfrmMain::FieldText(std::string_view Bytes) const { return DecodeLogText(Bytes, RecordEncoding(FCurrentRecord)); }
-
 namespace {
 
 // A menu caption that shows Text as it is: "&" marks no access key.
 QString LiteralCaption(QString Text) { return Text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+QString Utf8Text(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
 
 } // namespace
 
 void TfrmMain::mnuPopPopup()
 {
     // No record is current while a load runs (the load cleared it), so the store is not read.
-    const bool current = FCurrentRecord != nullptr;
+    const std::int32_t row = FView.CurrentRow();
+    const bool current = row >= 0 && !Busy();
     mCopy->setEnabled(current);
     const struct {
         QAction* Item;
@@ -37,42 +35,37 @@ void TfrmMain::mnuPopPopup()
         {mFilter_status, colStatus, "筛选: status = "},
     };
     for (const auto& item : items) {
-        const bool shown = current && WebLog->HasField(item.Column);
+        const bool shown = current && FView.Store().HasField(item.Column);
         item.Item->setVisible(shown);
         if (shown)
-            item.Item->setText(QString::fromUtf8(item.Prefix) + LiteralCaption(FieldText(FCurrentRecord->Fields[item.Column])));
+            item.Item->setText(QString::fromUtf8(item.Prefix) + LiteralCaption(Utf8Text(FView.FieldText(row, item.Column))));
     }
     // With more than one file open: the records of the current record's file.
-    const bool severalFiles = current && WebLog->Files().size() > 1;
+    const bool severalFiles = current && FView.SeveralFiles();
     mFilter_File->setVisible(severalFiles);
     if (severalFiles)
-        mFilter_File->setText(QStringLiteral("筛选: 文件 = ") + LiteralCaption(FileNameOfRecord(FCurrentRecord)));
+        mFilter_File->setText(QStringLiteral("筛选: 文件 = ") + LiteralCaption(Utf8Text(FView.FileText(row))));
 }
 
+// With no record current, as the greyed menu item: nothing is copied and the clipboard keeps
+// what it held.
 void TfrmMain::mCopyClick()
 {
-    std::string text;
-    if (FCurrentRecord != nullptr) {
-        for (int column = 0; column < FieldCount; ++column) {
-            const std::string_view field = FCurrentRecord->Fields[column];
-            if (field.empty())
-                continue;
-            text += field;
-            text += ' ';
-        }
-    }
-    QGuiApplication::clipboard()->setText(text.empty() ? QString() : FieldText(text));
+    if (FView.CurrentRow() < 0 || Busy())
+        return;
+    const std::string text = FView.RecordText(FView.CurrentRecord());
+    QGuiApplication::clipboard()->setText(Utf8Text(text));
 }
 
-// The box shows the value decoded, and the search runs on its exact bytes: a byte that
-// does not decode would not survive the way back from text.
+// The box shows the value as text, and the search runs on its exact bytes: a byte that does
+// not decode would not survive the way back from text.
 void TfrmMain::FilterOnColumn(int Column)
 {
-    const std::string_view bytes = FCurrentRecord != nullptr ? FCurrentRecord->Fields[Column] : std::string_view();
-    FFileFilter = -1;
-    FKeywordBytes = TKeywordBytes{std::string(bytes), FieldText(bytes), RecordEncoding(FCurrentRecord)};
-    edtKeyword->setText(FKeywordBytes->Text);
-    RunCommand([this] { ApplyFilter(); });
+    const std::int32_t row = FView.CurrentRow();
+    if (row < 0 || Busy())
+        return;
+    edtKeyword->setText(Utf8Text(FView.FieldText(row, Column)));
+    RunCommand([&] { FView.FilterOnCurrentField(Column); });
 }
 
 void TfrmMain::mFilter_UriClick() { FilterOnColumn(colUriStem); }

@@ -3,7 +3,6 @@
 // button, its saved visibility, and the narrowing of the list that a click in it asks for.
 #include "MainWindow.h"
 #include "StatsPanel.h"
-#include "logstore/LogUnit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -22,13 +21,7 @@ constexpr int UsablePanelSize = 320;
 
 void TfrmMain::CreateStatsPanel(QSettings& Settings)
 {
-    FStatsPanel = new TStatsPanel(this, [this] {
-        // Nothing while the store belongs to a load, or after a close (no rows, a list left).
-        if (FBusy != TBusy::Idle || WebLog == nullptr || FIndexList == nullptr ||
-            FModel->rowCount() != FIndexList->Count())
-            return TStatsSource{};
-        return TStatsSource{WebLog, FIndexList.get()};
-    });
+    FStatsPanel = new TStatsPanel(this, FView);
     const auto area = static_cast<Qt::DockWidgetArea>(Settings.value(AreaKey, Qt::BottomDockWidgetArea).toInt());
     addDockWidget(area == Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, FStatsPanel);
     FStatsPanel->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
@@ -45,7 +38,7 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     });
     connect(FStatsPanel, &TStatsPanel::FilterRequested, this, [this](const QString& Text) {
         edtKeyword->setText(Text);
-        RunCommand([this] { ApplyFilter(); });
+        ApplyFilter();
     });
 
     QAction* toggle = FStatsPanel->toggleViewAction();
@@ -56,7 +49,7 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     mView->addAction(toggle);
     menuBar()->insertMenu(findChild<QMenu*>(QStringLiteral("mHelp"))->menuAction(), mView);
 
-    btnStats = new QToolButton(Panel1);
+    btnStats = new QToolButton(pnlToolBar);
     btnStats->setObjectName(QStringLiteral("btnStats"));
     btnStats->setDefaultAction(toggle);
     btnStats->setText(QStringLiteral("统计"));

@@ -9,7 +9,6 @@
 #include "LogText.h"
 #include "StatsPanel.h"
 #include "WindowFont.h"
-#include "logstore/LogUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,27 +70,33 @@ TWidget* Named(TWidget* Widget, const char* Name)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
+TfrmMain::TfrmMain(TLogView& View, QWidget* Parent) : QMainWindow(Parent), FView(View)
 {
     InitPictures();
     setObjectName(QStringLiteral("frmMain"));
-    FStartThread = [](std::function<void()> Work) { return std::thread(std::move(Work)); };
-    FAbandonLoad = [this] {
-        // The read cannot be stopped and holds the store: end here, with nothing run that
-        // might wait for it or free what it writes into.
-        SaveSettings();
-        std::_Exit(0);
-    };
+    SetAbandonLoad({});
     CreateControls();
-    FormCreate();
+    FView.SetEvents(this);
 }
 
 TfrmMain::~TfrmMain()
 {
-    // Nothing here touches the store, which may be gone.
-    FStatsPanel->Cancel(); // its worker reads the list freed below
+    FView.SetEvents(nullptr);
+    FView.CancelStatistics(); // it delivers to the panel, which goes with the window
     SaveSettings();
-    FormDestroy();
+}
+
+void TfrmMain::SetAbandonLoad(std::function<void()> Abandon)
+{
+    if (!Abandon) {
+        Abandon = [this] {
+            // The read cannot be stopped and holds the store: end here, with nothing run that
+            // might wait for it or free what it writes into.
+            SaveSettings();
+            std::_Exit(0);
+        };
+    }
+    FView.Session().Work().SetAbandonHook(std::move(Abandon));
 }
 
 // The list and the statistics panel keep their settings.
@@ -122,7 +127,7 @@ void TfrmMain::CreateControls()
     CreateToolBar(FClient);
 
     lstLog = Named(new TLogListView(FClient), "lstLog");
-    FModel = new TLogListModel(*this, this);
+    FModel = new TLogListModel(FView, this);
     lstLog->SetLogModel(FModel);
     FDelegate = new TLogCellDelegate(
         [this](QPainter* Canvas, int Item, int SubItem, const QRect& Rect, const QStyleOptionViewItem& State) {
@@ -130,9 +135,12 @@ void TfrmMain::CreateControls()
         },
         this);
     lstLog->setItemDelegate(FDelegate);
-    lstLog->SetTypeAheadEncoder([](const QString& Text) {
-        return TTypedPrefixes{EncodeLogText(Text, TTextEncoding::Utf8).Bytes,
-                              EncodeLogText(Text, TTextEncoding::Gb18030).Bytes};
+    lstLog->SetRowFinder([this](int Column, const QString& Typed, int From) {
+        if (Column < 1 || Busy())
+            return -1;
+        const QByteArray typed = Typed.toUtf8();
+        return static_cast<int>(FView.FindRowStartingWith(
+            Column - 1, std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), From));
     });
     connect(lstLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& Selected, const QItemSelection& Deselected) {
@@ -151,9 +159,9 @@ void TfrmMain::CreateControls()
     CreateLoadingPanel(FClient);
     CreateStatusBar(FClient);
 
-    Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+    tmrLoading = Named(new QTimer(this), "tmrLoading");
+    tmrLoading->setInterval(1000);
+    connect(tmrLoading, &QTimer::timeout, this, &TfrmMain::tmrLoadingTimer);
 
     // The list comes first in the focus order and so has the focus when the window opens;
     // the covered filter button keeps its place in the order.
@@ -201,8 +209,8 @@ void TfrmMain::CreateMenus()
     QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
     closeLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
-    Named(mFile->addSeparator(), "N5");
-    QAction* quit = Named(mFile->addAction(QStringLiteral("退出 (&X)")), "N4");
+    Named(mFile->addSeparator(), "mQuitSeparator");
+    QAction* quit = Named(mFile->addAction(QStringLiteral("退出 (&X)")), "mQuit");
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &TfrmMain::btnQuitClick);
 
@@ -220,7 +228,7 @@ void TfrmMain::CreateMenus()
     mnuPop = Named(new QMenu(this), "mnuPop");
     mnuPop->setSeparatorsCollapsible(false);
     mCopy = Named(mnuPop->addAction(QStringLiteral("复制 (&C)")), "mCopy");
-    Named(mnuPop->addSeparator(), "N6");
+    Named(mnuPop->addSeparator(), "mFilterSeparator");
     mFilter_Uri = Named(mnuPop->addAction(QStringLiteral("筛选此 URI")), "mFilter_Uri");
     mFilter_IP = Named(mnuPop->addAction(QStringLiteral("筛选此 IP")), "mFilter_IP");
     mFilter_UserAgent = Named(mnuPop->addAction(QStringLiteral("筛选此 User Agent")), "mFilter_UserAgent");
@@ -253,11 +261,11 @@ void TfrmMain::CreateShortcuts()
 
 void TfrmMain::CreateToolBar(QWidget* Client)
 {
-    Panel1 = Named(new QFrame(Client), "Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlToolBar = Named(new QFrame(Client), "pnlToolBar");
+    pnlToolBar->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     const auto button = [this](const char* Name, const QString& Caption, const QString& Picture, QRect Place) {
-        auto* b = Named(new QPushButton(Caption, Panel1), Name);
+        auto* b = Named(new QPushButton(Caption, pnlToolBar), Name);
         b->setIcon(ButtonIcon(Picture));
         b->setIconSize(QSize(16, 16));
         b->setGeometry(Place);
@@ -273,19 +281,19 @@ void TfrmMain::CreateToolBar(QWidget* Client)
     connect(btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
     connect(btnQuit, &QPushButton::clicked, this, &TfrmMain::btnQuitClick);
 
-    GroupBox1 = Named(new QGroupBox(Panel1), "GroupBox1");
-    chkHideImage = Named(new QCheckBox(QStringLiteral("不显示图片、JS和CSS"), GroupBox1), "chkHideImage");
+    grpSearch = Named(new QGroupBox(pnlToolBar), "grpSearch");
+    chkHideImage = Named(new QCheckBox(QStringLiteral("不显示图片、JS和CSS"), grpSearch), "chkHideImage");
     chkHideImage->setGeometry(9, 12, 144, 17);
     chkHideImage->setChecked(true);
-    chkOnlySpider = Named(new QCheckBox(QStringLiteral("只显示搜索引擎"), GroupBox1), "chkOnlySpider");
+    chkOnlySpider = Named(new QCheckBox(QStringLiteral("只显示搜索引擎"), grpSearch), "chkOnlySpider");
     chkOnlySpider->setGeometry(161, 12, 112, 17);
-    chkHideSpider = Named(new QCheckBox(QStringLiteral("不显示搜索引擎"), GroupBox1), "chkHideSpider");
+    chkHideSpider = Named(new QCheckBox(QStringLiteral("不显示搜索引擎"), grpSearch), "chkHideSpider");
     chkHideSpider->setGeometry(279, 11, 114, 17);
-    Label1 = Named(new QLabel(QStringLiteral("智能搜索"), GroupBox1), "Label1");
-    Label1->setGeometry(400, 13, 48, 12);
-    edtKeyword = Named(new QLineEdit(GroupBox1), "edtKeyword");
+    lblSearch = Named(new QLabel(QStringLiteral("智能搜索"), grpSearch), "lblSearch");
+    lblSearch->setGeometry(400, 13, 48, 12);
+    edtKeyword = Named(new QLineEdit(grpSearch), "edtKeyword");
     edtKeyword->setGeometry(451, 9, 202, 18);
-    btnSearch = Named(new QToolButton(GroupBox1), "btnSearch");
+    btnSearch = Named(new QToolButton(grpSearch), "btnSearch");
     btnSearch->setGeometry(656, 8, 25, 22);
     btnSearch->setIcon(QIcon(QStringLiteral(":/pictures/search.png")));
     btnSearch->setIconSize(QSize(20, 21));
@@ -297,7 +305,7 @@ void TfrmMain::CreateToolBar(QWidget* Client)
     for (QCheckBox* box : {chkHideImage, chkOnlySpider, chkHideSpider})
         connect(box, &QCheckBox::clicked, this, [this, box] { ChangeCheckableFilter(box); });
 
-    ProgressBar1 = Named(new QProgressBar(Panel1), "ProgressBar1");
+    ProgressBar1 = Named(new QProgressBar(pnlToolBar), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
@@ -313,24 +321,24 @@ void TfrmMain::CreateLoadingPanel(QWidget* Client)
     pnlLoading->setBackgroundRole(QPalette::Window);
     pnlLoading->setAutoFillBackground(true);
 
-    auto* picture = Named(new QLabel(pnlLoading), "Image1");
+    auto* picture = Named(new QLabel(pnlLoading), "imgLoading");
     picture->setGeometry(2, 2, 100, 100);
     picture->setAlignment(Qt::AlignCenter);
     FLoadingMovie = new QMovie(QStringLiteral(":/pictures/loading.gif"), QByteArray(), this);
     picture->setMovie(FLoadingMovie);
     FLoadingMovie->start(); // runs from the start; it is seen only while the panel is
 
-    auto* panel2 = Named(new QFrame(pnlLoading), "Panel2");
-    panel2->setGeometry(32, 32, 41, 38);
-    panel2->setFrameStyle(QFrame::NoFrame);
-    panel2->setBackgroundRole(QPalette::Window);
-    panel2->setAutoFillBackground(true);
-    auto* label3 = Named(new QLabel(QStringLiteral("正在\n载入"), panel2), "Label3");
-    label3->setGeometry(9, 8, 26, 24);
-    label3->setFont(SongTiFont(12, true));
-    QPalette red = label3->palette();
-    red.setColor(label3->foregroundRole(), QColor(255, 0, 0));
-    label3->setPalette(red);
+    auto* caption = Named(new QFrame(pnlLoading), "pnlLoadingCaption");
+    caption->setGeometry(32, 32, 41, 38);
+    caption->setFrameStyle(QFrame::NoFrame);
+    caption->setBackgroundRole(QPalette::Window);
+    caption->setAutoFillBackground(true);
+    auto* label = Named(new QLabel(QStringLiteral("正在\n载入"), caption), "lblLoading");
+    label->setGeometry(9, 8, 26, 24);
+    label->setFont(SongTiFont(12, true));
+    QPalette red = label->palette();
+    red.setColor(label->foregroundRole(), QColor(255, 0, 0));
+    label->setPalette(red);
     pnlLoading->hide();
     pnlLoading->raise();
 }
@@ -363,8 +371,8 @@ void TfrmMain::PlaceControls()
     const int height = FClient->height();
     // Tall enough for the panels' text in the font found here, never lower than designed.
     const int statusBarHeight = std::max(StatusBarHeight, StatusBar1->sizeHint().height());
-    Panel1->setGeometry(0, 0, width, ToolBarHeight);
-    GroupBox1->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
+    pnlToolBar->setGeometry(0, 0, width, ToolBarHeight);
+    grpSearch->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
     ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
     if (btnStats != nullptr)
         btnStats->setGeometry(width - ProgressBarRightGap + 44, 8, 60, 25);
@@ -411,13 +419,9 @@ bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event)
     return QMainWindow::eventFilter(Watched, Event);
 }
 
-void TfrmMain::FormCreate() { FIndexList = std::make_unique<TIntegerList>(); }
-
 void TfrmMain::FormShow() { lstLog->setColumnWidth(0, 0); }
 
-void TfrmMain::FormDestroy() { FIndexList.reset(); }
-
-void TfrmMain::Timer1Timer()
+void TfrmMain::tmrLoadingTimer()
 {
     int position = ProgressBar1->value() + 5;
     if (position >= 100)
@@ -426,37 +430,10 @@ void TfrmMain::Timer1Timer()
     QCoreApplication::processEvents();
 }
 
-const TLogRecord* TfrmMain::RecordOfRow(int Row) const
-{
-    // While a load runs the store belongs to the loader: rows draw empty until it is done.
-    if (FBusy == TBusy::Loading || FIndexList == nullptr || WebLog == nullptr || Row < 0 ||
-        Row >= FIndexList->Count())
-        return nullptr;
-    return WebLog->GetRecord(FIndexList->GetItem(Row));
-}
-
-TTextEncoding TfrmMain::RowEncoding(int Row) const
-{
-    const TLogRecord* record = RecordOfRow(Row);
-    return record == nullptr ? TTextEncoding::Utf8 : WebLog->EncodingOf(FIndexList->GetItem(Row));
-}
-
-std::string_view TfrmMain::CellBytes(int Row, int Column) const
-{
-    if (Column < 1 || Column > FieldCount)
-        return {};
-    const TLogRecord* record = RecordOfRow(Row);
-    return record == nullptr ? std::string_view() : record->Fields[Column - 1];
-}
-
 QString TfrmMain::lstLogVMGetItemInfo(int Item, int Column) const
 {
-    if (Column == TLogListModel::FileColumn)
-        return FileColumnText(Item);
-    const std::string_view bytes = CellBytes(Item, Column);
-    if (bytes.empty())
-        return QString();
-    return DecodeLogText(bytes, RecordEncoding(RecordOfRow(Item)));
+    const std::string text = Column == TLogListModel::FileColumn ? FView.FileText(Item) : FView.FieldText(Item, Column - 1);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const QRect& Rect,
@@ -467,15 +444,12 @@ void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const 
     const bool selected = (State.state & QStyle::State_Selected) != 0;
     QColor colour = State.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     if (SubItem >= 0 && SubItem < FieldCount) {
-        const TLogRecord* record = RecordOfRow(Item);
-        if (record != nullptr) {
-            const std::string_view bytes = record->Fields[SubItem];
-            text = DecodeLogText(bytes, RecordEncoding(record));
-            if (SubItem == colStatus && bytes != "200")
-                colour = QColor(255, 0, 0);
-        }
+        text = lstLogVMGetItemInfo(Item, SubItem + 1);
+        const std::string_view bytes = FView.FieldBytes(Item, SubItem);
+        if (SubItem == colStatus && !bytes.empty() && bytes != "200")
+            colour = QColor(255, 0, 0);
     } else if (SubItem == TLogListModel::FileColumn - 1) {
-        text = FileColumnText(Item);
+        text = lstLogVMGetItemInfo(Item, TLogListModel::FileColumn);
         place.adjust(4, 0, -4, 0);
     }
     if (SubItem >= 0)
@@ -490,13 +464,7 @@ void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const 
     Canvas->restore();
 }
 
-void TfrmMain::lstLogSelectItem(int Item, bool Selected) { FCurrentRecord = Selected ? RecordOfRow(Item) : nullptr; }
-
-void TfrmMain::SetRowCount(int Rows)
-{
-    FModel->SetRowCount(std::min(Rows, FIndexList->Count()));
-    FCurrentRecord = nullptr; // the reset took the selection without reporting it
-}
+void TfrmMain::lstLogSelectItem(int Item, bool Selected) { FView.SetCurrentRow(Selected ? Item : -1); }
 
 QString TfrmMain::StatusPanelText(int Panel) const { return FStatusTexts[Panel]; }
 
@@ -531,11 +499,11 @@ void TfrmMain::btnQuitClick() { close(); }
 
 void TfrmMain::closeEvent(QCloseEvent* Event)
 {
-    // Closing during a load stops it; the open command then ends without filtering.
+    // Closing stops whatever runs: the statistics are joined at once, a load or a walk is
+    // asked to stop and the command that waits for it ends without going on.
     FClosing = true;
-    FLoadStop.request_stop();
-    if (FQuitLoadWait)
-        FQuitLoadWait();
+    FView.Abandon();
+    SaveSettings();
     QMainWindow::closeEvent(Event);
 }
 

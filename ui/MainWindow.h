@@ -2,20 +2,13 @@
 #pragma once
 
 #include "LogListModel.h"
-#include "filtering/FilterEngine.h"
-#include "logstore/RecordIndexList.h"
-#include "filtering/RecordSort.h"
-#include "logstore/LogRecord.h"
 #include "logstore/LogSources.h"
-#include "text/Gb18030Converter.h"
+#include "view/LogView.h"
 
 #include <QMainWindow>
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <stop_token>
-#include <string>
 #include <thread>
 
 class QAction;
@@ -38,24 +31,25 @@ class TLogListView;
 class TStatsPanel;
 
 // The main window: tool bar, quick filters and smart search, the virtual log list, the
-// loading panel, the status bar and the menus. It owns FIndexList, the record indices that
-// the list's rows show, and borrows FCurrentRecord, the record of the selected row, from the
-// store; the store (WebLog) belongs to the log-store module and outlives every use here.
-// Every control carries its name as objectName.
-class TfrmMain : public QMainWindow, public ILogCells {
+// loading panel, the status bar and the menus. It keeps widgets and commands only: what is
+// shown (the rows, the filter, the sort, the current record, the cells) belongs to the view it
+// is given, which it hears from (TViewEvents) and asks for every cell. Every control carries
+// its name as objectName.
+class TfrmMain : public QMainWindow, private TViewEvents {
     Q_OBJECT
 
 public:
     static constexpr int StatusPanelCount = 5;
 
-    explicit TfrmMain(QWidget* Parent = nullptr);
+    explicit TfrmMain(TLogView& View, QWidget* Parent = nullptr);
     ~TfrmMain() override;
 
+    TLogView& View() { return FView; }
+    const TLogView& View() const { return FView; }
+
     // Life-cycle handlers.
-    void FormCreate();
     void FormShow();
-    void FormDestroy();
-    void Timer1Timer();
+    void tmrLoadingTimer();
 
     // The log list.
     QString lstLogVMGetItemInfo(int Item, int Column) const;
@@ -75,6 +69,7 @@ public:
     void btnSearchClick();
     void edtKeywordKeyPress(QChar Key);
     void ChangeCheckableFilter(QCheckBox* Sender);
+    // Runs the filter of the tool bar's boxes (the file filter kept).
     void ApplyFilter();
     // The open command after its file dialog: also taken by a file named on the command
     // line or dropped on the window.
@@ -109,18 +104,14 @@ public:
     // Stands in for the modal open dialog: returns the chosen file, or nothing when the
     // user cancels. Tests set it; by default the dialog is shown.
     void SetFileChooser(std::function<std::optional<QString>()> Chooser) { FChooseFile = std::move(Chooser); }
-    // Starts the load's thread; tests make it fail or hold the read back. By default a
-    // plain std::thread.
-    using TThreadStarter = std::function<std::thread(std::function<void()>)>;
-    void SetThreadStarter(TThreadStarter Starter) { FStartThread = std::move(Starter); }
-    // What the window does when a load it stopped for closing has not ended soon after:
-    // by default it saves the settings and ends the process without waiting for the read.
-    void SetAbandonLoad(std::function<void()> Abandon) { FAbandonLoad = std::move(Abandon); }
     // Stands in for the export's save dialog: the chosen file (CSV unless it ends in .tsv),
     // or nothing when the user cancels.
     void SetExportChooser(std::function<std::optional<QString>()> Chooser) { FChooseExportFile = std::move(Chooser); }
-    // Whether a load or a filter walk is running (commands that change the list wait).
-    bool Busy() const { return FBusy != TBusy::Idle; }
+    // What the window does when a load it stopped for closing has not ended soon after: by
+    // default it saves the settings and ends the process without waiting for the read.
+    void SetAbandonLoad(std::function<void()> Abandon);
+    // Whether a load, a walk or an export runs (commands that change the list wait).
+    bool Busy() const { return FView.Busy() != TViewBusy::Idle; }
 
     // The two choices of the open dialog: IIS logs first, then every file.
     static QStringList OpenDialogFilters();
@@ -128,17 +119,9 @@ public:
     QString StatusPanelText(int Panel) const;
     void SetStatusPanelText(int Panel, const QString& Text);
 
-    const TIntegerList& IndexList() const { return *FIndexList; }
-    TIntegerList& IndexList() { return *FIndexList; }
-    const TLogRecord* CurrentRecord() const { return FCurrentRecord; }
-    // The list's row count: never more than FIndexList holds. The reset drops the selection,
-    // and with it the current record.
-    void SetRowCount(int Rows);
-
-    // ILogCells
-    QString CellText(int Row, int Column) const override { return lstLogVMGetItemInfo(Row, Column); }
-    std::string_view CellBytes(int Row, int Column) const override;
-    TTextEncoding RowEncoding(int Row) const override;
+signals:
+    // An export's progress, 1 to 19, for its dialog.
+    void ExportProgressed(int Value);
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -149,6 +132,12 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // TViewEvents
+    void RowsReset() override;
+    void Closed() override;
+    void BusyChanged(TViewBusy Busy) override;
+    void Progress(int Value) override;
+
     void CreateControls();
     void CreateToolBar(QWidget* Client);
     void CreateLoadingPanel(QWidget* Client);
@@ -161,92 +150,50 @@ private:
     void CreateStatsPanel(QSettings& Settings);
     void SaveStatsPanel(QSettings& Settings) const;
     void PlaceControls();
-    const TLogRecord* RecordOfRow(int Row) const;
     void SaveSettings() const;
 
     // Runs a command, showing an error it raises in the application's message box.
     void RunCommand(const std::function<void()>& Command);
     void ShowMessage(const QString& Text);
-    struct TLoadResult;
-    TLoadResult LoadInBackground(const TLoadPlan& Plan);
+    // The filter of the tool bar's boxes and search text; the file filter is kept or dropped.
+    TFilterSettings FilterOfControls(bool KeepFile) const;
+    void Refilter(const TFilterSettings& Filter);
     std::optional<TLoadPlan> PlanWithinMemory(const QStringList& Paths);
     TMemoryAnswer AskAboutMemory(const TLoadPlan& Plan);
-    void ShowLoadResult(const QStringList& Paths, const TLoadResult& Result);
+    void ShowLoadResult(const QStringList& Paths, const TLoadOutcome& Outcome);
     void ShowLoadedFiles();
-    // Empty while one file is open: the leading column then shows nothing.
-    QString FileColumnText(int Row) const;
-    QString FileNameOfRecord(const TLogRecord* Record) const;
-    TTextEncoding RecordEncoding(const TLogRecord* Record) const;
-    void ClearList();
-    void RunPending();
     void FilterOnColumn(int Column);
     void CreateSortControls();
     void CreateExportControls();
-    // Puts FIndexList in the order of the sort indicator; part of a walk (the caller is busy).
-    void SortIndexList();
-    void SortShownRows();
     void ExportShownRows(const QString& FileName);
-    QString FieldText(std::string_view Bytes) const;
-    // The bytes the search runs on: those of a filter-by value while the box still shows
-    // it, else the box's text in the log's encoding.
-    std::optional<std::pair<TTextEncoding, std::string>> ExactSearchBytes() const;
-    std::int32_t CurrentRecordIndex() const;
-    void SelectRecord(std::int32_t Record, int Column);
+    // Selects the view's current row, if any, and brings it into view.
+    void SelectCurrentRow(int Column);
     void ShowDeclaredColumns();
     void SetProgress(int Value);
 
-    // A command that would change the list while a load or a walk runs is not run nested:
-    // opening is ignored, and the last close or filter request runs once the running
-    // command has ended.
-    enum class TBusy { Idle, Loading, Filtering, Exporting };
-    enum class TPending { None, Sort, Filter, Close }; // a later one includes or replaces a Sort
-    // Marks the window busy for one command and shows it; puts everything back however the
-    // command ends.
-    class TBusyScope;
-    TBusy FBusy = TBusy::Idle;
-    TPending FPending = TPending::None;
+    TLogView& FView;
     bool FClosing = false;
-    std::stop_source FLoadStop;
-    // Quits the local event loop a load waits in; set while one runs.
-    std::function<void()> FQuitLoadWait;
-    TFilterEngine FEngine;
+    bool FShown = false;
+    bool FWalkShown = false; // the list's painting is suspended for a walk or a sort
+    int FSelectedColumn = 1; // the column of the selection to restore after the rows change
     std::function<std::optional<QString>()> FChooseFile;
     std::function<QStringList()> FChooseFiles;
     std::function<std::optional<QString>()> FChooseFolder;
     std::function<TMemoryAnswer(const TLoadPlan&)> FAskMemory;
-    std::int32_t FFileFilter = -1; // the file "筛选: 文件" narrowed the list to, or -1
-    TThreadStarter FStartThread;
-    std::function<void()> FAbandonLoad;
-    // A value put into the search box by a filter-by item: its exact bytes, the text they
-    // decoded to and the encoding they belong to.
-    struct TKeywordBytes {
-        std::string Bytes;
-        QString Text;
-        TTextEncoding Encoding;
-    };
-    std::optional<TKeywordBytes> FKeywordBytes;
     std::function<std::optional<QString>()> FChooseExportFile;
-    TRecordSort FSort;
-    int FSortedColumn = -1; // the column FIndexList is in the order of; -1 for file order
-    bool FSortedDescending = false;
-
-    // State
-    std::unique_ptr<TIntegerList> FIndexList;
-    const TLogRecord* FCurrentRecord = nullptr;
-    bool FShown = false;
 
     // Controls, owned by Qt's parent chain.
     QWidget* FClient = nullptr;
-    QFrame* Panel1 = nullptr;
+    QFrame* pnlToolBar = nullptr;
     QPushButton* btnOpen = nullptr;
     QPushButton* btnFilter = nullptr;
     QPushButton* btnAbout = nullptr;
     QPushButton* btnQuit = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* grpSearch = nullptr;
     QCheckBox* chkHideImage = nullptr;
     QCheckBox* chkOnlySpider = nullptr;
     QCheckBox* chkHideSpider = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* lblSearch = nullptr;
     QLineEdit* edtKeyword = nullptr;
     QToolButton* btnSearch = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
@@ -258,7 +205,7 @@ private:
     QString FStatusTexts[StatusPanelCount]; // whole; a panel shows them elided
     QFrame* pnlLoading = nullptr;
     QMovie* FLoadingMovie = nullptr;
-    QTimer* Timer1 = nullptr;
+    QTimer* tmrLoading = nullptr;
     QMenu* mnuPop = nullptr;
     QAction* mCopy = nullptr;
     QAction* mFilter_Uri = nullptr;

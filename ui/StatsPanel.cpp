@@ -17,12 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
-#include <system_error>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,29 +74,9 @@ QTableWidget* CreateTable(QWidget* Parent, const char* Name, const QStringList& 
     return table;
 }
 
-// Nice steps the statistics run below the window's thread (a core shared with it gives the
-// window three quarters instead of half).
-constexpr int StatsNiceIncrement = 5;
-
-// Called first on the panel's worker: the figures can wait, a list behind its scroll bar
-// cannot. Without it the two counting threads and the window's share two cores alike, and a
-// page down took twice as long while they counted. On Linux the nice value belongs to a
-// thread and a thread started from this one (the count's helper) inherits it, so the window's
-// thread and the filter's helpers keep theirs. Only a hint: if the system refuses it, the
-// priority stays as it was.
-void YieldToTheWindow()
-{
-    const auto thread = static_cast<id_t>(gettid());
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, thread, std::min(nice + StatsNiceIncrement, 19));
-}
-
 } // namespace
 
-TStatsPanel::TStatsPanel(QWidget* Parent, std::function<TStatsSource()> Source)
-    : QDockWidget(QStringLiteral("统计"), Parent), FSource(std::move(Source))
+TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringLiteral("统计"), Parent), FView(View)
 {
     setObjectName(QStringLiteral("dckStats"));
     setFont(SongTiFont(12));
@@ -176,11 +152,8 @@ void TStatsPanel::showEvent(QShowEvent* Event)
 
 void TStatsPanel::Cancel()
 {
-    ++FRun; // a result already queued is of a list about to change: dropped
-    if (FWorker.joinable()) {
-        FWorker.request_stop();
-        FWorker.join();
-    }
+    ++FRun; // a result already queued is of rows about to change: dropped
+    FView.CancelStatistics();
     FDelivered = true;
 }
 
@@ -188,33 +161,32 @@ void TStatsPanel::Start()
 {
     Cancel();
     FStale = false;
-    const TStatsSource source = FSource ? FSource() : TStatsSource{};
-    if (source.Log == nullptr || source.Shown == nullptr || source.Log->Count() == 0) {
+    // Nothing while a command runs (a load owns the store), and nothing of no rows.
+    if (FView.Busy() != TViewBusy::Idle || FView.Store().Count() == 0 || !FView.Filtered()) {
         ShowNothing(QStringLiteral("未打开日志"));
         return;
     }
-    const std::uint64_t run = ++FRun;
-    const TTextEncoding encoding = source.Log->Encoding();
+    const TTextEncoding encoding = FView.Store().Encoding();
     FFigures[fgStatus]->setText(QStringLiteral("正在计算…"));
     FDelivered = false;
-    // The result comes back as a queued call, dropped if the panel is gone or a newer run
-    // was started; an error is shown in the panel.
-    const auto compute = [this, source, run, encoding](std::stop_token Stop) {
-        std::optional<TLogStatistics> stats;
+    // The result comes back as a queued call, dropped if the panel is gone or a newer run was
+    // started; an error is shown in the panel.
+    FRun = FView.StartStatistics([this, encoding](std::uint64_t Run, std::optional<TLogStatistics> Stats,
+                                                  std::exception_ptr Error) {
         QString error;
-        try {
-            stats = ComputeLogStatistics(*source.Log, *source.Shown, Stop);
-        } catch (const std::bad_alloc&) {
-            error = QStringLiteral("内存不足，无法计算统计。");
-        } catch (const std::exception& failure) {
-            error = QString::fromUtf8(failure.what());
+        if (Error) {
+            try {
+                std::rethrow_exception(Error);
+            } catch (const std::bad_alloc&) {
+                error = QStringLiteral("内存不足，无法计算统计。");
+            } catch (const std::exception& failure) {
+                error = QString::fromUtf8(failure.what());
+            }
         }
-        if (!stats && error.isEmpty())
-            return; // stopped: a newer run follows
         QMetaObject::invokeMethod(
             this,
-            [this, run, encoding, stats = std::move(stats), error] {
-                if (run != FRun)
+            [this, Run, encoding, stats = std::move(Stats), error] {
+                if (Run != FRun)
                     return;
                 FDelivered = true;
                 ++FComputations;
@@ -224,15 +196,7 @@ void TStatsPanel::Start()
                     ShowNothing(error);
             },
             Qt::QueuedConnection);
-    };
-    try {
-        FWorker = std::jthread([compute](std::stop_token Stop) {
-            YieldToTheWindow();
-            compute(std::move(Stop));
-        });
-    } catch (const std::system_error&) {
-        compute(std::stop_token()); // no thread to be had: computed here, delivered the same way
-    }
+    });
 }
 
 void TStatsPanel::ShowNothing(const QString& Why)

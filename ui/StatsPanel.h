@@ -1,37 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "logstore/RecordIndexList.h"
-#include "logstore/WebLog.h"
 #include "statistics/LogStatistics.h"
+#include "view/LogView.h"
 
 #include <QDockWidget>
 
 #include <array>
-#include <functional>
-#include <thread>
+#include <cstdint>
 
 class QChartView;
 class QLabel;
 class QTableWidget;
 
-// What the statistics are computed over, or nulls while the store may not be read (a load
-// runs, or no list is there).
-struct TStatsSource {
-    const TWebLog* Log = nullptr;
-    const TIntegerList* Shown = nullptr;
-};
-
 // The "统计" panel: the figures of the shown records, recomputed after every filter walk on
-// a worker thread while the list stays usable. Nothing is computed while it is hidden; it
+// the view's statistics worker while the list stays usable. Nothing is computed while it is hidden; it
 // catches up when shown. A click on an entry of a top list or on a status code asks for
 // the list to be narrowed to it (FilterRequested), as the row menu's filter items do.
 class TStatsPanel : public QDockWidget {
     Q_OBJECT
 
 public:
-    // Source is asked each time a computation starts.
-    TStatsPanel(QWidget* Parent, std::function<TStatsSource()> Source);
+    TStatsPanel(QWidget* Parent, TLogView& View);
     ~TStatsPanel() override;
 
     // The shown records changed (a walk ended, the log was closed): recompute when shown.
@@ -39,7 +29,7 @@ public:
     // Stops a running computation and waits for it: before the list or the store changes.
     void Cancel();
     // Whether a computation runs, and how many have finished (for tests and benchmarks).
-    bool Computing() const { return FWorker.joinable() && !FDelivered; }
+    bool Computing() const { return FView.StatisticsRunning() && !FDelivered; }
     int Computations() const { return FComputations; }
 
 signals:
@@ -56,8 +46,7 @@ private:
                      bool Agents, TTextEncoding Encoding);
     void Clicked(QTableWidget* Table, int Row);
 
-    std::function<TStatsSource()> FSource;
-    std::jthread FWorker;
+    TLogView& FView;
     std::uint64_t FRun = 0;   // the computation whose result is awaited
     bool FStale = true;       // the shown records changed since the figures were computed
     bool FDelivered = true;

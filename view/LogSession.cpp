@@ -1,6 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "LogSession.h"
 
+namespace {
+
+// A store an abandoned load still writes into: never freed, and kept where a leak check finds
+// it (the process is about to end anyway).
+void LetGo(std::unique_ptr<TWebLog> Store)
+{
+    static std::vector<TWebLog*> abandoned;
+    abandoned.push_back(Store.release());
+}
+
+} // namespace
+
 TLogSession::TLogSession(TWorkWaiter& Waiter) : FWork(Waiter) {}
 
 TLogSession::~TLogSession() = default;
@@ -24,7 +36,7 @@ TLoadOutcome TLogSession::Load(const TLoadPlan& Plan)
         if (end == TBackgroundWork::TEnd::Abandoned) {
             // The reader still writes into the store: it is let go, and the session goes on
             // with an empty one.
-            static_cast<void>(FStore.release());
+            LetGo(std::move(FStore));
             FStore = std::make_unique<TWebLog>();
             TLoadOutcome abandoned;
             abandoned.Stopped = true;

@@ -57,6 +57,7 @@ TLoadOutcome TLogView::Open(const TLoadPlan& Plan)
     ResetRows();
     FCurrentRecord = -1; // its record is about to be freed
     FFilter.OnlyFile = -1;
+    FFiltered = false;
     FFileNames.clear();
     TLoadOutcome outcome;
     {
@@ -85,8 +86,11 @@ void TLogView::Close()
     ResetRows();
     FCurrentRecord = -1;
     FFilter.OnlyFile = -1;
+    FFiltered = false;
     FLastSearch = {};
     Notify();
+    if (FEvents != nullptr)
+        FEvents->Closed();
 }
 
 TSearchProblem TLogView::CheckSearch(const TFilterSettings& Filter) const
@@ -123,6 +127,7 @@ void TLogView::RefilterNow(const TFilterSettings& Filter)
 {
     ResetRows();
     FFilter = Filter;
+    FFiltered = true;
     if (Store().Count() == 0) {
         FLastSearch = {};
         Notify();

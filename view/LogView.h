@@ -88,6 +88,8 @@ public:
 
     // ---- What is shown
     const TFilterSettings& Filter() const { return FFilter; }
+    // Whether the rows are a filter's result: false after an open or a close, until a filter.
+    bool Filtered() const { return FFiltered; }
     const TSmartSearch& LastSearch() const { return FLastSearch; }
     int SortColumn() const { return FSortColumn; }
     bool SortDescending() const { return FSortDescending; }
@@ -158,6 +160,7 @@ private:
     TFilterSettings FPendingFilter;
 
     TFilterSettings FFilter;
+    bool FFiltered = false;
     TSmartSearch FLastSearch;
     TFilterEngine FEngine;
     TRecordSort FSorter;

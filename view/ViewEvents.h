@@ -10,6 +10,8 @@ public:
     virtual ~TViewEvents() = default;
     // The shown rows were rebuilt, reordered or emptied: show them anew, with the current row.
     virtual void RowsReset() {}
+    // The list was closed (a close request, also one that waited for a load to end).
+    virtual void Closed() {}
     // A long command began (Busy not Idle) or ended.
     virtual void BusyChanged(TViewBusy Busy) { static_cast<void>(Busy); }
     // The running command's progress, 1 to 19 (see base/Progress.h).

@@ -50,37 +50,11 @@ std::string ManyRecords(int Count)
 
 } // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public TWindowTest {
     Q_OBJECT
 
 private:
-    TUiTestModules FModules;
-    std::unique_ptr<TfrmMain> FWindow;
-    std::vector<std::unique_ptr<TTempFile>> FFiles;
     bool FAbandoned = false;
-
-    TfrmMain& Window() { return *FWindow; }
-    QAbstractItemModel& Rows() { return *Child<TLogListView>(Window(), "lstLog")->model(); }
-    QStringList Column(int ListColumn)
-    {
-        QStringList texts;
-        for (int row = 0; row < Rows().rowCount(); ++row)
-            texts << Rows().index(row, ListColumn).data().toString();
-        return texts;
-    }
-
-    QString FileWith(std::string_view Bytes, const std::string& Name = "test.log")
-    {
-        FFiles.push_back(std::make_unique<TTempFile>(Bytes, Name));
-        return QString::fromStdString(FFiles.back()->Path());
-    }
-
-    // Opens Path through the open command, with the dialog answering Path.
-    void Open(const QString& Path)
-    {
-        Window().SetFileChooser([Path]() -> std::optional<QString> { return Path; });
-        Window().btnOpenClick();
-    }
 
     // The text of the message box that Action shows, which every command titles with the
     // application's title.
@@ -93,27 +67,16 @@ private:
         return text;
     }
 
-    void Search(const QString& Text)
-    {
-        Child<QLineEdit>(Window(), "edtKeyword")->setText(Text);
-        Window().btnSearchClick();
-    }
+    TBackgroundWork& Work() { return Window().View().Session().Work(); }
 
 private slots:
     void init()
     {
-        FWindow = std::make_unique<TfrmMain>();
+        QVERIFY(StartWindow());
         FAbandoned = false;
-        FWindow->SetAbandonLoad([this] { FAbandoned = true; }); // never end the test program
-        FWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        Window().SetAbandonLoad([this] { FAbandoned = true; }); // never end the test program
     }
-    void cleanup()
-    {
-        FWindow.reset();
-        FFiles.clear();
-        WebLog->Clear();
-    }
+    void cleanup() { EndWindow(); }
 
     void OpenShowsTheRecordsAndCounts()
     {
@@ -126,7 +89,7 @@ private slots:
                                          QStringLiteral("/新闻/图片.html")}));
         QVERIFY(!Child<QWidget>(Window(), "pnlLoading")->isVisible());
         QVERIFY(!Child<QProgressBar>(Window(), "ProgressBar1")->isVisible());
-        QVERIFY(!Child<QTimer>(Window(), "Timer1")->isActive());
+        QVERIFY(!Child<QTimer>(Window(), "tmrLoading")->isActive());
         auto* list = Child<TLogListView>(Window(), "lstLog");
         QCOMPARE(list->columnWidth(9), 0);  // cookie: not declared
         QCOMPARE(list->columnWidth(4), 200);
@@ -138,7 +101,7 @@ private slots:
         Window().SetFileChooser([]() -> std::optional<QString> { return std::nullopt; });
         Window().btnOpenClick();
         QCOMPARE(Rows().rowCount(), 5);
-        QCOMPARE(WebLog->Count(), 6);
+        QCOMPARE(Window().Store().Count(), 6);
     }
 
     // After any open the list holds exactly the new log's rows, and a grab of it shows none
@@ -179,7 +142,7 @@ private slots:
     {
         Open(FileWith(Records));
         int starts = 0;
-        Window().SetThreadStarter([&](std::function<void()> Work) {
+        Work().SetThreadStart([&](std::function<void()> Work) {
             if (starts++ == 0)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             return std::thread(std::move(Work));
@@ -188,11 +151,11 @@ private slots:
         QVERIFY2(message.isEmpty(), qPrintable(message));
         QVERIFY(!Window().Busy());
         QVERIFY(!Child<QWidget>(Window(), "pnlLoading")->isVisible());
-        QVERIFY(!Child<QTimer>(Window(), "Timer1")->isActive());
+        QVERIFY(!Child<QTimer>(Window(), "tmrLoading")->isActive());
         QCOMPARE(Rows().rowCount(), 5);
         QCOMPARE(Window().windowTitle(), QStringLiteral("second.log - Pelorin Varnesk"));
         Open(FileWith(Records, "third.log"));
-        QCOMPARE(starts, 2);
+        QCOMPARE(starts, 4); // a load and its walk each ask for a thread
         QCOMPARE(Rows().rowCount(), 5);
         QCOMPARE(Rows().index(0, 4).data().toString(), QStringLiteral("/index.html"));
     }
@@ -335,6 +298,16 @@ private slots:
             chooserAsked = true;
             return std::nullopt;
         });
+        // The walk runs on the session's worker and waits for the commands below, which the
+        // window's events bring in meanwhile.
+        std::promise<void> commandsGiven;
+        std::shared_future<void> given = commandsGiven.get_future().share();
+        Work().SetThreadStart([given](std::function<void()> Walk) {
+            return std::thread([given, Walk = std::move(Walk)] {
+                given.wait();
+                Walk();
+            });
+        });
         QSignalSpy resets(&Rows(), &QAbstractItemModel::modelReset);
         bool ranInsideTheWalk = false;
         QTimer::singleShot(0, this, [&] {
@@ -343,13 +316,14 @@ private slots:
             Child<QLineEdit>(Window(), "edtKeyword")->setText(QStringLiteral("/p7.html"));
             Window().btnSearchClick();
             Window().btnSearchClick();
+            commandsGiven.set_value();
         });
-        Window().btnSearchClick(); // the walk dispatches events at its progress points
+        Window().btnSearchClick();
         QVERIFY(ranInsideTheWalk);
         QVERIFY(!chooserAsked);
         QCOMPARE(resets.count(), 4); // the running walk, then the one deferred search
         QCOMPARE(Column(4), QStringList{QStringLiteral("/p7.html")});
-        QCOMPARE(WebLog->Count(), 200);
+        QCOMPARE(Window().Store().Count(), 200);
     }
 
     // Runs Action inside the load of Path once the load is under way.
@@ -377,14 +351,14 @@ private slots:
         QVERIFY(writer >= 0);
         bool sawLoading = false;
         DuringLoad(QString::fromStdString(fifo), [&] {
-            sawLoading = Child<QWidget>(Window(), "pnlLoading")->isVisible() && Child<QTimer>(Window(), "Timer1")->isActive();
+            sawLoading = Child<QWidget>(Window(), "pnlLoading")->isVisible() && Child<QTimer>(Window(), "tmrLoading")->isActive();
             Window().close();
         });
         ::close(writer);
         QVERIFY(sawLoading);
         QVERIFY(!FAbandoned); // the stop reached the read: nothing left behind
         QVERIFY(!Window().Busy());
-        QCOMPARE(WebLog->Count(), 0);
+        QCOMPARE(Window().Store().Count(), 0);
         QCOMPARE(Rows().rowCount(), 0);
     }
 
@@ -394,7 +368,7 @@ private slots:
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
         std::atomic<bool> finished = false;
-        Window().SetThreadStarter([&](std::function<void()> Work) {
+        Work().SetThreadStart([&](std::function<void()> Work) {
             return std::thread([&, released, Work = std::move(Work)] {
                 released.wait();
                 Work();
@@ -414,7 +388,7 @@ private slots:
         Open(FileWith(Records));
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
-        Window().SetThreadStarter([released](std::function<void()> Work) {
+        Work().SetThreadStart([released](std::function<void()> Work) {
             return std::thread([released, Work = std::move(Work)] {
                 released.wait();
                 Work();
@@ -424,7 +398,7 @@ private slots:
             Window().mCloseClick();
             release.set_value();
         });
-        QCOMPARE(WebLog->Count(), 0); // the load was stopped, not read to its end
+        QCOMPARE(Window().Store().Count(), 0); // the load was stopped, not read to its end
         QCOMPARE(Rows().rowCount(), 0);
         QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: "));
         QCOMPARE(Window().StatusPanelText(1), QStringLiteral("总条数: "));
@@ -446,7 +420,7 @@ private slots:
             QTest::keyClick(list, key);
             QCOMPARE(selectedRow(), row);
         }
-        QCOMPARE(Window().CurrentRecord(), WebLog->GetRecord(0));
+        QCOMPARE(Window().View().CurrentRecord(), 0);
     }
 
     void ShortcutsRunTheirCommands()
@@ -503,7 +477,7 @@ private slots:
     void SmallWindowsKeepTheToolBarAndLongNamesLoseTheirMiddle()
     {
         Window().resize(700, 300);
-        auto* frame = Child<QGroupBox>(Window(), "GroupBox1");
+        auto* frame = Child<QGroupBox>(Window(), "grpSearch");
         auto* search = Child<QToolButton>(Window(), "btnSearch");
         QTRY_VERIFY(search->geometry().right() < frame->width());
         QVERIFY(frame->mapTo(&Window(), frame->rect().bottomRight()).x() < Window().width());

@@ -29,7 +29,7 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private:
-    TUiTestModules FModules;
+    TTestSettings FModules;
 
     // Runs Check on the modal dialog that Open shows, once it is up.
     template <typename TDialog, typename TCheck>
@@ -55,7 +55,7 @@ private slots:
     void TheOpenDialogListsEveryFileInChinese()
     {
         TTempFile noDot("x", "access");
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         WithModal<QFileDialog>([&] { window.btnOpenClick(); }, [&](QFileDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("打开日志文件"));
@@ -82,7 +82,7 @@ private slots:
     // window uses.
     void EveryLabelHoldsItsText()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         TfrmAbout about;
         about.show();
@@ -103,7 +103,7 @@ private slots:
 
     void AboutShowsTheVersionOnceAndClosesOnEnterNotEsc()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         for (int opening = 0; opening < 2; ++opening) {
             WithModal<TfrmAbout>([&] { window.btnAboutClick(); }, [&](TfrmAbout& about) {
@@ -149,7 +149,7 @@ private slots:
 
     void FilterDialogIsEmptyAndOnlyTheCloseBoxClosesIt()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         WithModal<TfrmFilter>([&] { window.btnFilterClick(); }, [&](TfrmFilter& filter) {
             QCOMPARE(filter.windowTitle(), QStringLiteral("设置筛选条件"));
@@ -165,7 +165,7 @@ private slots:
 
     void TheCoveredFilterButtonOpensTheFilterDialogFromTheKeyboard()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* button = Child<QPushButton>(window, "btnFilter");

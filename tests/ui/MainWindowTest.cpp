@@ -52,7 +52,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    TUiTestModules FModules;
+    TTestSettings FModules;
 
     // Draws one cell of row Row through the window's drawing handler.
     QImage DrawCell(const TfrmMain& Window, int Row, int SubItem)
@@ -73,7 +73,7 @@ private slots:
 
     void OpensInItsInitialState()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Pelorin Varnesk"));
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(!Child<QCheckBox>(window, "chkOnlySpider")->isChecked());
         QVERIFY(!Child<QCheckBox>(window, "chkHideSpider")->isChecked());
         QCOMPARE(Child<QCheckBox>(window, "chkHideImage")->text(), QStringLiteral("不显示图片、JS和CSS"));
-        QCOMPARE(Child<QLabel>(window, "Label1")->text(), QStringLiteral("智能搜索"));
+        QCOMPARE(Child<QLabel>(window, "lblSearch")->text(), QStringLiteral("智能搜索"));
         QVERIFY(Child<QLineEdit>(window, "edtKeyword")->text().isEmpty());
 
         const QStringList panels = {QStringLiteral("文件名："), QStringLiteral("总条数："), QStringLiteral("显示条数："),
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(list->hasFocus());
         QVERIFY(!Child<QWidget>(window, "pnlLoading")->isVisible());
         QVERIFY(!Child<QProgressBar>(window, "ProgressBar1")->isVisible());
-        QCOMPARE(window.CurrentRecord(), nullptr);
+        QCOMPARE(window.View().CurrentRecord(), -1);
 
         QStringList menus;
         for (QAction* action : window.menuBar()->actions())
@@ -123,19 +123,19 @@ private slots:
 
     void TheLoadingPanelSaysSoInRed()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         auto* panel = Child<QWidget>(window, "pnlLoading");
         panel->show();
         QCOMPARE(panel->geometry(), QRect(16, 72, 104, 104));
-        auto* label = Child<QLabel>(window, "Label3");
+        auto* label = Child<QLabel>(window, "lblLoading");
         QCOMPARE(label->text(), QStringLiteral("正在\n载入"));
         QVERIFY(PaintsColour(*label, QColor(255, 0, 0)));
     }
 
     void TabGoesFromTheListThroughTheToolBar()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QStringList order;
@@ -153,20 +153,20 @@ private slots:
 
     void TimerTicksStepTheBarAndWrapAt100()
     {
-        TfrmMain window;
+        TTestWindow window;
         auto* bar = Child<QProgressBar>(window, "ProgressBar1");
         bar->setValue(90);
-        window.Timer1Timer();
+        window.tmrLoadingTimer();
         QCOMPARE(bar->value(), 95);
-        window.Timer1Timer();
+        window.tmrLoadingTimer();
         QCOMPARE(bar->value(), 0);
-        QCOMPARE(Child<QTimer>(window, "Timer1")->interval(), 1000);
-        QVERIFY(!Child<QTimer>(window, "Timer1")->isActive());
+        QCOMPARE(Child<QTimer>(window, "tmrLoading")->interval(), 1000);
+        QVERIFY(!Child<QTimer>(window, "tmrLoading")->isActive());
     }
 
     void EveryProgressValueIsPainted()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* bar = Child<QProgressBar>(window, "ProgressBar1");
@@ -174,7 +174,7 @@ private slots:
         const TPaintedValues painted(bar);
         QList<int> expected;
         for (int tick = 1; tick < 20; ++tick) {
-            window.Timer1Timer();
+            window.tmrLoadingTimer();
             expected << tick * 5;
         }
         QCOMPARE(painted.Values, expected);
@@ -182,10 +182,10 @@ private slots:
 
     void WideningMovesOnlyTheSearchFrameAndTheBar()
     {
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* frame = Child<QGroupBox>(window, "GroupBox1");
+        auto* frame = Child<QGroupBox>(window, "grpSearch");
         auto* bar = Child<QProgressBar>(window, "ProgressBar1");
         auto* keyword = Child<QLineEdit>(window, "edtKeyword");
         QCOMPARE(frame->geometry(), QRect(227, 1, 782, 34));
@@ -198,72 +198,56 @@ private slots:
         QCOMPARE(Child<QPushButton>(window, "btnQuit")->geometry(), QRect(152, 8, 60, 25));
     }
 
-    void RowsShowTheRecordsTheIndexListNames()
+    void RowsShowTheRecordsTheViewNames()
     {
-        QVERIFY(LoadIntoStore(SmallLog));
-        TfrmMain window;
+        TTestWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* list = Child<TLogListView>(window, "lstLog");
         QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        for (const std::int32_t record : {1, 2, 3})
-            window.IndexList().Add(record);
-        window.SetRowCount(3);
-        QCOMPARE(list->model()->rowCount(), 3);
-        // Row r shows item r of the index list, column c record column c - 1.
+        window.Show(SmallLog);
+        window.View().Sort(colUriStem, false); // /a&b /index /login /logo: records 2 0 3 1
+        QCOMPARE(list->model()->rowCount(), 4);
+        // Row r shows the record the view names for it, column c record column c - 1.
         const QAbstractItemModel& model = *list->model();
-        QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("/logo.png"));
-        QCOMPARE(model.index(1, 4).data().toString(), QStringLiteral("/a&b.html"));
-        QCOMPARE(model.index(1, 4).data(Qt::ToolTipRole).toString(), QStringLiteral("/a&b.html"));
+        QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("/a&b.html"));
+        QCOMPARE(model.index(0, 4).data(Qt::ToolTipRole).toString(), QStringLiteral("/a&b.html"));
+        QCOMPARE(model.index(3, 4).data().toString(), QStringLiteral("/logo.png"));
         QCOMPARE(model.index(2, 7).data().toString(), QStringLiteral("2000"));
         QCOMPARE(model.index(2, 0).data().toString(), QString());
-        QCOMPARE(window.lstLogVMGetItemInfo(0, 1), QStringLiteral("2026-03-01"));
+        QCOMPARE(window.lstLogVMGetItemInfo(1, 1), QStringLiteral("2026-03-01"));
 
         // Statuses other than exactly 200 are drawn red; other columns never are.
-        QVERIFY(HasRed(DrawCell(window, 0, colStatus)));   // 304
+        QVERIFY(HasRed(DrawCell(window, 3, colStatus)));   // 304
         QVERIFY(HasRed(DrawCell(window, 2, colStatus)));   // 2000
-        QVERIFY(!HasRed(DrawCell(window, 0, colUriStem)));
-        window.IndexList().Clear();
-        window.IndexList().Add(0);
-        QVERIFY(!HasRed(DrawCell(window, 0, colStatus)));  // 200
-        window.IndexList().Clear();
-        for (const std::int32_t record : {1, 2, 3})
-            window.IndexList().Add(record);
+        QVERIFY(!HasRed(DrawCell(window, 3, colUriStem)));
+        QVERIFY(!HasRed(DrawCell(window, 1, colStatus)));  // 200
 
         // Selecting a row makes its record current; no selection, none.
         list->selectRow(1);
-        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(2));
+        QCOMPARE(window.View().CurrentRecord(), 0);
         list->selectRow(2);
-        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(3));
+        QCOMPARE(window.View().CurrentRecord(), 3);
         list->clearSelection();
-        QCOMPARE(window.CurrentRecord(), nullptr);
-
-        // A row whose index names no record draws and reads empty.
-        window.IndexList().Add(99);
-        window.SetRowCount(4);
-        QCOMPARE(model.index(3, 4).data().toString(), QString());
-        QVERIFY(!HasRed(DrawCell(window, 3, colStatus)));
+        QCOMPARE(window.View().CurrentRecord(), -1);
     }
 
     void TypingSearchesTheSortColumn()
     {
-        QVERIFY(LoadIntoStore(SmallLog));
-        TfrmMain window;
+        TTestWindow window;
+        window.Show(SmallLog);
         auto* list = Child<TLogListView>(window, "lstLog");
-        for (const std::int32_t record : {0, 1, 2, 3})
-            window.IndexList().Add(record);
-        window.SetRowCount(4);
         list->horizontalHeader()->setSortIndicator(4, Qt::AscendingOrder); // sorts: /a&b /index /login /logo
         list->keyboardSearch(QStringLiteral("/L"));
         QCOMPARE(list->currentIndex().row(), 2); // /login.aspx, letters without case
-        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(3));
+        QCOMPARE(window.View().CurrentRecord(), 3);
     }
 
     void SortIndicatorAndSettingsCarryOver()
     {
         {
-            TfrmMain window;
+            TTestWindow window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             auto* list = Child<TLogListView>(window, "lstLog");
@@ -282,7 +266,7 @@ private slots:
         QCOMPARE(saved.value(QStringLiteral("Columns/Order")).toString(),
                  QStringLiteral("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14"));
 
-        TfrmMain again;
+        TTestWindow again;
         auto* list = Child<TLogListView>(again, "lstLog");
         QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), 4);
         QCOMPARE(list->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -297,7 +281,7 @@ private slots:
             settings.setValue(QStringLiteral("Columns/Order"), QStringLiteral("3,1,2"));
             settings.setValue(QStringLiteral("ViewStyle/ViewStyle"), QStringLiteral("nonsense"));
         }
-        TfrmMain window;
+        TTestWindow window;
         auto* header = Child<TLogListView>(window, "lstLog")->horizontalHeader();
         QCOMPARE(header->sortIndicatorSection(), 14);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
@@ -311,7 +295,7 @@ private slots:
             QSettings settings(FModules.SettingsFile(), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Columns/Order"), QStringLiteral("0,2,1,3,4,5,6,7,8,9,10,11,12,13,14"));
         }
-        TfrmMain window;
+        TTestWindow window;
         auto* header = Child<TLogListView>(window, "lstLog")->horizontalHeader();
         QCOMPARE(header->logicalIndex(1), 2);
         QCOMPARE(header->logicalIndex(2), 1);

@@ -24,16 +24,11 @@ const std::string DayThree = Header + "2026-03-03 10:00:00 /\xD0\xC2.html 200\n"
 
 } // namespace
 
-class ManyFilesTest : public QObject {
+class ManyFilesTest : public TWindowTest {
     Q_OBJECT
 
 private:
-    TUiTestModules FModules;
-    std::unique_ptr<TfrmMain> FWindow;
     std::unique_ptr<TTempFile> FFolder;
-
-    TfrmMain& Window() { return *FWindow; }
-    QAbstractItemModel& Rows() { return *Child<TLogListView>(Window(), "lstLog")->model(); }
 
     QString Put(const std::string& Name, const std::string& Bytes)
     {
@@ -43,15 +38,6 @@ private:
         return QString::fromStdString(path.string());
     }
     QString Folder() const { return QString::fromStdString((FFolder->Folder() / "logs").string()); }
-
-    QStringList Column(int ListColumn)
-    {
-        QStringList texts;
-        for (int row = 0; row < Rows().rowCount(); ++row)
-            texts << Rows().index(row, ListColumn).data().toString();
-        return texts;
-    }
-
 
     void OpenThroughDialog(const QStringList& Paths)
     {
@@ -63,14 +49,11 @@ private slots:
     void init()
     {
         FFolder = std::make_unique<TTempFile>("");
-        FWindow = std::make_unique<TfrmMain>();
-        FWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        QVERIFY(StartWindow());
     }
     void cleanup()
     {
-        FWindow.reset();
-        WebLog->Clear();
+        EndWindow();
         SetAvailableMemoryProbe({});
         FFolder.reset();
     }
@@ -192,7 +175,7 @@ private slots:
 
         Window().OpenFiles(files);
         QCOMPARE(asked, 1);
-        QCOMPARE(WebLog->Count(), 0); // cancelled: nothing was loaded
+        QCOMPARE(Window().Store().Count(), 0); // cancelled: nothing was loaded
         QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名："));
 
         answer = TfrmMain::TMemoryAnswer::LoadNewest;
@@ -203,7 +186,7 @@ private slots:
 
         answer = TfrmMain::TMemoryAnswer::LoadAll;
         Window().OpenFiles(files);
-        QCOMPARE(WebLog->Count(), 4);
+        QCOMPARE(Window().Store().Count(), 4);
     }
 };
 

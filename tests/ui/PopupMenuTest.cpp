@@ -34,23 +34,13 @@ QString Displayed(const QString& Caption)
 
 } // namespace
 
-class PopupMenuTest : public QObject {
+class PopupMenuTest : public TWindowTest {
     Q_OBJECT
 
 private:
-    TUiTestModules FModules;
-    std::unique_ptr<TfrmMain> FWindow;
-    std::unique_ptr<TTempFile> FFile;
-
-    TfrmMain& Window() { return *FWindow; }
-    TLogListView& List() { return *Child<TLogListView>(Window(), "lstLog"); }
     QAction& Item(const char* Name) { return *Child<QAction>(Window(), Name); }
 
-    void Open(const std::string& Text)
-    {
-        FFile = std::make_unique<TTempFile>(Text);
-        Window().OpenFile(QString::fromStdString(FFile->Path()));
-    }
+    void Open(const std::string& Text) { Window().OpenFile(FileWith(Text)); }
 
     // The shown items of the menu as it would open now, by caption.
     QStringList Shown()
@@ -78,17 +68,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        FWindow = std::make_unique<TfrmMain>();
-        FWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-    }
-    void cleanup()
-    {
-        FWindow.reset();
-        WebLog->Clear();
-    }
+    void init() { QVERIFY(StartWindow()); }
+    void cleanup() { EndWindow(); }
 
     void WithoutACurrentRecordOnlyADisabledCopy()
     {
@@ -115,18 +96,19 @@ private slots:
         Open(Records);
         List().selectRow(1); // /robots.txt, 404
         Search("404");
-        QCOMPARE(Window().CurrentRecord(), WebLog->GetRecord(1));
+        QCOMPARE(Window().View().CurrentRecord(), 1);
         QCOMPARE(List().selectionModel()->selectedRows().size(), 1);
         QCOMPARE(List().selectionModel()->selectedRows().first().row(), 0);
         QCOMPARE(Shown().at(2), QStringLiteral("筛选: uri = /robots.txt"));
 
         Search("200");
-        QCOMPARE(Window().CurrentRecord(), nullptr);
+        QCOMPARE(Window().View().CurrentRecord(), -1);
         QVERIFY(List().selectionModel()->selectedRows().isEmpty());
         QCOMPARE(Shown(), (QStringList{QStringLiteral("复制 (&C)"), QStringLiteral("-")}));
+        // With no record current, copying does what the greyed item does: nothing.
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         Window().mCopyClick();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
 
     void CaptionsShowAmpersandsLiterally()
@@ -145,11 +127,11 @@ private slots:
         // 中文 in GB18030 is D6D0 CEC4; FF is no GB18030 byte.
         Open("#Fields: cs-uri-stem c-ip sc-status\n/\xD6\xD0\xCE\xC4/a\xFF/b.htm 10.0.0.1 200\n"
              "/\xD6\xD0\xCE\xC4/c.htm 10.0.0.2 200\n/d.htm 10.0.0.3 200\n");
-        QCOMPARE(WebLog->Encoding(), TTextEncoding::Gb18030);
+        QCOMPARE(Window().Store().Encoding(), TTextEncoding::Gb18030);
         List().selectRow(0);
         Window().mFilter_UriClick();
         QCOMPARE(Uris().size(), 1);
-        QCOMPARE(Window().CurrentRecord(), WebLog->GetRecord(0));
+        QCOMPARE(Window().View().CurrentRecord(), 0);
 
         auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
         keyword->clear();
@@ -178,8 +160,9 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("2026-03-01 10:00:00 GET /index.html 10.0.0.1 200 Mozilla/5.0 - - "));
         List().clearSelection();
-        Window().mCopyClick();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier); // Ctrl+C with no row: nothing
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("2026-03-01 10:00:00 GET /index.html 10.0.0.1 200 Mozilla/5.0 - - "));
     }
 
     void FilterItemsSearchForTheValueWithTheTickedBoxes()

@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 
 #include <fstream>
+#include <future>
 #include <sstream>
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int StatusColumn = 7;
 
 std::vector<std::int32_t> Shown(const TfrmMain& Window)
 {
-    const TIntegerList& list = Window.IndexList();
+    const TIntegerList& list = Window.View().Rows();
     return std::vector<std::int32_t>(list.Data(), list.Data() + list.Count());
 }
 
@@ -39,7 +40,7 @@ class SortExportTest : public QObject {
     Q_OBJECT
 
 private:
-    TUiTestModules FModules;
+    TTestSettings FModules;
     QTemporaryDir FFolder;
 
     static void ClickHeader(TfrmMain& Window, int Column)
@@ -70,19 +71,19 @@ private slots:
 
     void HeaderClicksSortAndKeepTheSelectedRecord()
     {
-        QVERIFY(LoadIntoStore(SmallLog));
-        TfrmMain window;
+        TTestWindow window;
+        window.Load(SmallLog);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ShowAll(window);
         auto* list = Child<TLogListView>(window, "lstLog");
         list->selectRow(1);
-        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+        QCOMPARE(window.View().CurrentRecord(), 1);
 
         ClickHeader(window, UriColumn);
         QCOMPARE(Shown(window), (std::vector<std::int32_t>{2, 0, 3, 1}));
         QCOMPARE(list->currentIndex().row(), 3);
-        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+        QCOMPARE(window.View().CurrentRecord(), 1);
         QCOMPARE(list->model()->index(0, UriColumn).data().toString(), QStringLiteral("/a&b.html"));
 
         ClickHeader(window, UriColumn); // reversed
@@ -98,14 +99,14 @@ private slots:
         Child<QAction>(window, "mOriginalOrder")->trigger();
         QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), 0);
         QCOMPARE(Shown(window), (std::vector<std::int32_t>{0, 1, 2, 3}));
-        QCOMPARE(window.CurrentRecord(), WebLog->GetRecord(1));
+        QCOMPARE(window.View().CurrentRecord(), 1);
     }
 
     void SortIsKeptAcrossAFilterWalkAndARestart()
     {
-        QVERIFY(LoadIntoStore(SmallLog));
         {
-            TfrmMain window;
+            TTestWindow window;
+            window.Load(SmallLog);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             window.ApplyFilter(); // images hidden
@@ -115,7 +116,8 @@ private slots:
             ShowAll(window);
             QCOMPARE(Shown(window), (std::vector<std::int32_t>{1, 3, 0, 2})); // the logo is back, the order stays
         }
-        TfrmMain again;
+        TTestWindow again;
+        again.Load(SmallLog);
         again.ApplyFilter();
         QCOMPARE(Child<TLogListView>(again, "lstLog")->horizontalHeader()->sortIndicatorSection(), UriColumn);
         QCOMPARE(Shown(again), (std::vector<std::int32_t>{3, 0, 2}));
@@ -123,8 +125,8 @@ private slots:
 
     void TypingFindsTheFirstRowOnASortedColumn()
     {
-        QVERIFY(LoadIntoStore(SmallLog));
-        TfrmMain window;
+        TTestWindow window;
+        window.Load(SmallLog);
         ShowAll(window);
         auto* list = Child<TLogListView>(window, "lstLog");
         list->horizontalHeader()->setSortIndicator(UriColumn, Qt::AscendingOrder);
@@ -139,10 +141,10 @@ private slots:
     void ExportsTheShownRowsInTheShownOrder()
     {
         // GB18030: "新闻" is D0C2 CEC5.
-        QVERIFY(LoadIntoStore("#Fields: date time cs-uri-stem sc-status\n"
-                              "2026-03-01 10:00:00 /\xD0\xC2\xCE\xC5.html 404\n"
-                              "2026-03-01 10:00:01 /a,b.html 200\n"));
-        TfrmMain window;
+        TTestWindow window;
+        window.Load("#Fields: date time cs-uri-stem sc-status\n"
+                    "2026-03-01 10:00:00 /\xD0\xC2\xCE\xC5.html 404\n"
+                    "2026-03-01 10:00:01 /a,b.html 200\n");
         window.ApplyFilter();
         Child<TLogListView>(window, "lstLog")->horizontalHeader()->setSortIndicator(StatusColumn, Qt::AscendingOrder);
         const QString csv = FFolder.filePath(QStringLiteral("shown.csv"));
@@ -166,17 +168,29 @@ private slots:
         std::string text = "#Fields: date time cs-uri-stem sc-status\n";
         for (int i = 0; i < 50000; ++i)
             text += "2026-03-01 10:00:00 /page" + std::to_string(i) + ".html 200\n";
-        QVERIFY(LoadIntoStore(text));
-        TfrmMain window;
+        TTestWindow window;
+        window.Load(text);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.ApplyFilter();
         const QString target = FFolder.filePath(QStringLiteral("all.csv"));
         window.SetExportChooser([&]() -> std::optional<QString> { return target; });
+        // The export waits on its worker until the dialog has been cancelled.
+        std::promise<void> cancelled;
+        std::shared_future<void> given = cancelled.get_future().share();
+        window.View().Session().Work().SetThreadStart([given](std::function<void()> Export) {
+            return std::thread([given, Export = std::move(Export)] {
+                given.wait();
+                Export();
+            });
+        });
         QTimer canceller;
         connect(&canceller, &QTimer::timeout, this, [&] {
-            if (auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("dlgExportProgress")))
+            if (auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("dlgExportProgress"))) {
+                canceller.stop();
                 progress->cancel();
+                cancelled.set_value();
+            }
         });
         canceller.start(0);
         const QString message = MessageOf([&] { Child<QAction>(window, "mExport")->trigger(); });
@@ -187,8 +201,8 @@ private slots:
 
     void AnExportIntoAFolderThatRefusesTheWriteSaysSo()
     {
-        QVERIFY(LoadIntoStore(SmallLog));
-        TfrmMain window;
+        TTestWindow window;
+        window.Load(SmallLog);
         window.ApplyFilter();
         // Even root may not create files in /sys.
         window.SetExportChooser([]() -> std::optional<QString> { return QStringLiteral("/sys/pelorin.csv"); });

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The real start-up and shut-down: a log named on the command line loads, the window
-// closes, and the store is freed before the window is destroyed. Run under the sanitizers,
+// closes, and the store is freed after the window. Run under the sanitizers,
 // this is the check that nothing leaks and nothing is used after it was freed.
 #include "Application.h"
 #include "MainWindow.h"
-#include "logstore/LogUnit.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -42,7 +41,7 @@ int main()
         Check(QApplication::activeModalWidget() == nullptr, "no message before the window");
         auto* poll = new QTimer(&Window);
         QObject::connect(poll, &QTimer::timeout, &Window, [&loaded, &Window, poll] {
-            if (Window.Busy() || WebLog->Count() == 0)
+            if (Window.Busy() || Window.View().Store().Count() == 0)
                 return;
             poll->stop();
             loaded = Window.StatusPanelText(1) == QStringLiteral("总条数: 210");
@@ -53,7 +52,6 @@ int main()
 
     Check(result == 0, "exit status 0");
     Check(loaded, "the log named on the command line was loaded and filtered");
-    Check(WebLog == nullptr, "the store is freed at the end");
     std::printf("%s\n", Failures == 0 ? "1 passed, 0 failed" : "0 passed, 1 failed");
     return Failures == 0 ? 0 : 1;
 }

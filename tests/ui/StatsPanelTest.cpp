@@ -64,19 +64,15 @@ std::jthread RecordingNice(std::function<void()> Work)
 
 } // namespace
 
-class StatsPanelTest : public QObject {
+class StatsPanelTest : public TWindowTest {
     Q_OBJECT
 
 private:
-    TUiTestModules FModules;
-    std::unique_ptr<TfrmMain> FWindow;
-    std::unique_ptr<TTempFile> FFile;
-
-    TfrmMain& Window() { return *FWindow; }
     TStatsPanel& Panel() { return *Child<TStatsPanel>(Window(), "dckStats"); }
     QString Figure(const char* Name) { return Child<QLabel>(Window(), Name)->text(); }
     QTableWidget& Table(const char* Name) { return *Child<QTableWidget>(Window(), Name); }
 
+    using TWindowTest::Column;
     QStringList Column(const char* TableName, int ColumnIndex)
     {
         QStringList texts;
@@ -86,11 +82,7 @@ private:
         return texts;
     }
 
-    void Open()
-    {
-        FFile = std::make_unique<TTempFile>(Records);
-        Window().OpenFile(QString::fromStdString(FFile->Path()));
-    }
+    void Open() { Window().OpenFile(FileWith(Records)); }
 
     // The requests chart's count axis steps from 0 by whole numbers, up past the tallest bar.
     void ExpectWholeCountTicks(qreal Tallest)
@@ -121,17 +113,10 @@ private:
 private slots:
     void init()
     {
-        QSettings(FModules.SettingsFile(), QSettings::IniFormat).clear();
-        FWindow = std::make_unique<TfrmMain>();
-        Window().resize(1400, 900);
-        Window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+        QSettings(FSettings.SettingsFile(), QSettings::IniFormat).clear();
+        QVERIFY(StartWindow(QSize(1400, 900)));
     }
-    void cleanup()
-    {
-        FWindow.reset();
-        WebLog->Clear();
-    }
+    void cleanup() { EndWindow(); }
 
     void figuresFollowTheFilterAndAClickNarrowsTheList()
     {
@@ -161,7 +146,7 @@ private slots:
         QCOMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("/a.html"));
         QTRY_COMPARE(Column("tblStatsTopUris", 0), Texts({"/a.html"}));
         QCOMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
-        QCOMPARE(Window().IndexList().Count(), 2);
+        QCOMPARE(Window().View().RowCount(), 2);
 
         // And a click on a status code.
         ClickEntry("tblStatsStatus", QStringLiteral("404"));
@@ -177,7 +162,7 @@ private slots:
     {
         QVERIFY(!Panel().isVisible());
         Open();
-        QCOMPARE(Window().IndexList().Count(), 4);
+        QCOMPARE(Window().View().RowCount(), 4);
         QCOMPARE(Panel().Computations(), 0);
         QVERIFY(!Panel().Computing());
 
@@ -187,9 +172,7 @@ private slots:
         QCOMPARE(Panel().Computations(), 1);
 
         FWindow.reset();
-        FWindow = std::make_unique<TfrmMain>();
-        Window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+        QVERIFY(StartWindow());
         QVERIFY(Child<QAction>(Window(), "mViewStats")->isChecked());
         QVERIFY(Panel().isVisible());
     }
@@ -198,11 +181,11 @@ private slots:
     // while they count; the window's thread keeps its priority.
     void theCountingYieldsToTheWindow()
     {
-        FFile = std::make_unique<TTempFile>(ManyRecords());
-        Window().OpenFile(QString::fromStdString(FFile->Path())); // the walk starts its helpers as usual
-        QCOMPARE(Window().IndexList().Count(), (1 << 14) + 1);
         const int windowNice = ThisThreadsNice();
-        QVERIFY(windowNice < 19);
+        if (windowNice >= 15)
+            QSKIP("the test already runs at nice 15 or more: the count cannot go much lower");
+        Window().OpenFile(FileWith(ManyRecords())); // the walk starts its helpers as usual
+        QCOMPARE(Window().View().RowCount(), (1 << 14) + 1);
 
         const TThreadStartSwap recording(RecordingNice);
         Child<QToolButton>(Window(), "btnStats")->click();

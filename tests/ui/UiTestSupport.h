@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "EventLoopWaiter.h"
+#include "LogListView.h"
 #include "MainWindow.h"
-#include "logstore/LogUnit.h"
 #include "support/TempFile.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
@@ -15,24 +17,103 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-// The modules a window needs, and a settings folder of the test's own, for one test program.
-class TUiTestModules {
+// A settings folder of the test program's own: the window keeps its settings there.
+class TTestSettings {
 public:
-    TUiTestModules()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
-        InitLogUnit();
-    }
-    ~TUiTestModules() { FinalLogUnit(); }
-    TUiTestModules(const TUiTestModules&) = delete;
-    TUiTestModules& operator=(const TUiTestModules&) = delete;
-
+    TTestSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path()); }
     QString SettingsFile() const { return FSettings.path() + QStringLiteral("/Pelorin/Pelorin.ini"); }
 
 private:
     QTemporaryDir FSettings;
+};
+
+// What the program makes before its window: the waiter, the session and the view.
+struct TTestSessionParts {
+    TEventLoopWaiter Waiter;
+    TLogSession Session{Waiter};
+    TLogView LogView{Session};
+};
+
+// A main window on a session and a view of its own, made and torn down as the program does.
+class TTestWindow : private TTestSessionParts, public TfrmMain {
+public:
+    TTestWindow() : TfrmMain(TTestSessionParts::LogView) {}
+    const TWebLog& Store() const { return TTestSessionParts::LogView.Store(); }
+    // Loads Bytes through the view; the list shows nothing until a filter runs.
+    void Load(std::string_view Bytes, const std::string& Name = "test.log")
+    {
+        TTempFile file(Bytes, Name);
+        TfrmMain::View().Open(PlanLoad({file.Path()}));
+    }
+    // Loads Bytes and shows every record, with no box ticked.
+    void Show(std::string_view Bytes, const std::string& Name = "test.log")
+    {
+        Load(Bytes, Name);
+        TfrmMain::View().Refilter({});
+    }
+};
+
+// The one prologue of the window tests: a shown window for each test, files of the test's
+// own, and the steps every test takes. A test class calls StartWindow in init and
+// EndWindow in cleanup.
+class TWindowTest : public QObject {
+protected:
+    TTestSettings FSettings;
+    std::unique_ptr<TTestWindow> FWindow;
+    std::vector<std::unique_ptr<TTempFile>> FFiles;
+
+    TTestWindow& Window() { return *FWindow; }
+    TLogListView& List() { return *Window().findChild<TLogListView*>(QStringLiteral("lstLog")); }
+    QAbstractItemModel& Rows() { return *List().model(); }
+
+    bool StartWindow(QSize Size = {})
+    {
+        FWindow = std::make_unique<TTestWindow>();
+        if (Size.isValid())
+            FWindow->resize(Size);
+        FWindow->show();
+        return QTest::qWaitForWindowExposed(FWindow.get());
+    }
+    void EndWindow()
+    {
+        FWindow.reset();
+        FFiles.clear();
+    }
+
+    QString FileWith(std::string_view Bytes, const std::string& Name = "test.log")
+    {
+        FFiles.push_back(std::make_unique<TTempFile>(Bytes, Name));
+        return QString::fromStdString(FFiles.back()->Path());
+    }
+    // Opens Path through the open command, with the dialog answering Path.
+    void Open(const QString& Path)
+    {
+        Window().SetFileChooser([Path]() -> std::optional<QString> { return Path; });
+        Window().btnOpenClick();
+    }
+    void Search(const QString& Text)
+    {
+        Window().findChild<QLineEdit*>(QStringLiteral("edtKeyword"))->setText(Text);
+        Window().btnSearchClick();
+    }
+    QStringList Column(int ListColumn)
+    {
+        QStringList texts;
+        for (int row = 0; row < Rows().rowCount(); ++row)
+            texts << Rows().index(row, ListColumn).data().toString();
+        return texts;
+    }
+    // The record indices the rows show, in order.
+    std::vector<std::int32_t> Shown() const
+    {
+        const TIntegerList& rows = FWindow->View().Rows();
+        return std::vector<std::int32_t>(rows.Data(), rows.Data() + rows.Count());
+    }
 };
 
 template <typename TWidget>
@@ -83,13 +164,6 @@ inline bool DropUrls(QWidget& Target, const QList<QUrl>& Urls)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, {});
     QApplication::sendEvent(&Target, &drop);
     return true;
-}
-
-// Loads Bytes into the global store.
-inline bool LoadIntoStore(std::string_view Bytes)
-{
-    TTempFile file(Bytes);
-    return WebLog->LoadFromFile(file.Path());
 }
 
 // The text of the message box that Action shows, closed once read; empty if none. Title,
