@@ -6,7 +6,6 @@
 #include "FilterDialog.h"
 #include "LogCellDelegate.h"
 #include "LogListView.h"
-#include "LogText.h"
 #include "StatsPanel.h"
 #include "WindowFont.h"
 

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "MainWindow.h"
 #include "StatsPanel.h"
+#include "base/HelperThread.h"
 #include "support/TempFile.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -30,7 +32,7 @@ void Check(bool Condition, const char* What)
     }
 }
 
-// Enough records that the count is still going when the quit arrives.
+// Enough records for a count that goes on a while.
 std::string LargeLog()
 {
     std::string text = "#Fields: date time cs-uri-stem c-ip cs(User-Agent) cs(Referer) sc-status sc-bytes time-taken\n";
@@ -40,6 +42,16 @@ std::string LargeLog()
                 " http://r" + std::to_string(i % 4999) + ".cn/ " + std::to_string(200 + i % 5) + " " +
                 std::to_string(i % 100000) + " " + std::to_string(i % 3000) + "\n";
     return text;
+}
+
+TfrmMain* TheWindow = nullptr;
+
+// The count asks for its helper as it begins: Ctrl+Q is pressed then, while it counts.
+std::jthread QuitAsTheCountBegins(std::function<void()> Work)
+{
+    QMetaObject::invokeMethod(
+        TheWindow, [] { QTest::keyClick(TheWindow, Qt::Key_Q, Qt::ControlModifier); }, Qt::QueuedConnection);
+    return std::jthread(std::move(Work));
 }
 
 } // namespace
@@ -61,10 +73,11 @@ int main()
             if (Window.Busy() || Window.StatusPanelText(1) != QStringLiteral("总条数: 400000"))
                 return;
             poll->stop();
-            // Showing the panel starts the count; the quit follows at once.
+            // Showing the panel starts the count.
+            TheWindow = &Window;
+            SetHelperThreadStart(QuitAsTheCountBegins);
             Window.findChild<QAction*>(QStringLiteral("mViewStats"))->trigger();
             counting = Window.findChild<TStatsPanel*>(QStringLiteral("dckStats"))->Computing();
-            QTest::keyClick(&Window, Qt::Key_Q, Qt::ControlModifier);
         });
         poll->start(5);
     });
