@@ -29,6 +29,8 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     QApplication application(Argc, Argv);
 
     InstallQtTranslations();
+    // Numbers, sizes and dates in Qt's own dialogs as the window's language writes them.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     // The application title names the program to the desktop and titles the message boxes.
     QApplication::setApplicationName(AppSettings::ApplicationTitle());

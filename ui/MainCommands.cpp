@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "LogListView.h"
 #include "MainWindow.h"
+#include "RecentFiles.h"
 #include "StatsPanel.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -108,6 +110,15 @@ void TfrmMain::RunCommand(const std::function<void()>& Command)
 // rebuilt. A command that arrives meanwhile is the view's to defer.
 void TfrmMain::BusyChanged(TViewBusy Busy)
 {
+    // The pointer says the window works, from the first busy state to the last.
+    if ((Busy != TViewBusy::Idle) != FBusyCursor) {
+        FBusyCursor = Busy != TViewBusy::Idle;
+        if (FBusyCursor)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+    ShowStartHint();
     if (Busy == TViewBusy::Idle) {
         tmrLoading->stop();
         pnlLoading->hide();
@@ -147,6 +158,7 @@ void TfrmMain::RowsReset()
         FSelectedColumn = std::max(1, lstLog->currentIndex().column());
     FModel->Reset(); // takes the selection without a word: the view keeps the current record
     SelectCurrentRow(FSelectedColumn);
+    ShowStartHint();
     if (Busy())
         return;
     const TWebLog& store = FView.Store();
@@ -175,8 +187,13 @@ void TfrmMain::btnOpenClick()
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(OpenDialogFilters());
         dialog.setOption(QFileDialog::ReadOnly, false);
+        const QString folder = TRecentFiles::LastFolder();
+        if (!folder.isEmpty())
+            dialog.setDirectory(folder);
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.selectedFiles();
+        if (!chosen.isEmpty())
+            TRecentFiles::SetLastFolder(dialog.directory().absolutePath());
     }
     if (!chosen.isEmpty())
         OpenFiles(chosen);
@@ -202,8 +219,11 @@ void TfrmMain::OpenFiles(const QStringList& Paths)
         ShowFileName(onlyFile.isEmpty() ? QStringLiteral("%1 个文件").arg(plan->Sources.size())
                                         : QFileInfo(onlyFile).fileName());
         const TLoadOutcome outcome = FView.Open(*plan);
-        if (!FClosing && !outcome.Stopped)
-            ShowLoadResult(Paths, outcome);
+        if (FClosing || outcome.Stopped)
+            return;
+        if (!plan->Sources.empty())
+            FRecentFiles->Add(Paths);
+        ShowLoadResult(Paths, outcome);
     });
 }
 
@@ -247,6 +267,9 @@ void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadOutcome& Outc
 
 // During a load the view stops it, and closes once it has ended.
 void TfrmMain::mCloseClick() { FView.Close(); }
+
+// An empty window says how to begin.
+void TfrmMain::ShowStartHint() { lblStart->setVisible(!Busy() && !FView.Filtered()); }
 
 void TfrmMain::Closed()
 {

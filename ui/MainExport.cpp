@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // "文件 > 导出…": the shown rows, in the shown order, with the declared columns, to CSV or TSV.
 #include "MainWindow.h"
+#include "RecentFiles.h"
 #include "export/ExportFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QStatusBar>
 
 void TfrmMain::CreateExportControls()
 {
@@ -39,6 +42,7 @@ void TfrmMain::mExportClick()
         const QString tsv = QStringLiteral("TSV 文件 (*.tsv)");
         dialog.setNameFilters({csv, tsv});
         dialog.setDefaultSuffix(QStringLiteral("csv"));
+        dialog.selectFile(SuggestedExportFile());
         connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& Filter) {
             dialog.setDefaultSuffix(Filter == tsv ? QStringLiteral("tsv") : QStringLiteral("csv"));
         });
@@ -47,6 +51,16 @@ void TfrmMain::mExportClick()
     }
     if (chosen)
         ExportShownRows(*chosen);
+}
+
+// A name for the export: the log's own beside it, or "pelorin-export" for several files.
+QString TfrmMain::SuggestedExportFile() const
+{
+    const std::vector<TLogFile>& files = FView.Store().Files();
+    if (files.size() != 1)
+        return QDir(TRecentFiles::LastFolder()).filePath(QStringLiteral("pelorin-export.csv"));
+    const QFileInfo log(QFile::decodeName(QByteArray::fromStdString(files.front().FileName)));
+    return log.dir().filePath(log.completeBaseName() + QStringLiteral(".csv"));
 }
 
 void TfrmMain::ExportShownRows(const QString& FileName)
@@ -85,7 +99,11 @@ void TfrmMain::ExportShownRows(const QString& FileName)
         disconnect(cancel);
         disconnect(advance);
         progress.close();
-        if (!done)
+        if (!done) {
             ShowMessage(QStringLiteral("导出已取消，未写入文件: %1").arg(FileName));
+            return;
+        }
+        constexpr int ShownFor = 15000; // milliseconds
+        StatusBar1->showMessage(QStringLiteral("已导出 %1 条记录: %2").arg(FView.RowCount()).arg(FileName), ShownFor);
     });
 }

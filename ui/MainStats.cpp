@@ -15,7 +15,7 @@ namespace {
 
 const QString VisibleKey = QStringLiteral("StatsPanel/Visible");
 const QString AreaKey = QStringLiteral("StatsPanel/Area");
-constexpr int UsablePanelSize = 320;
+constexpr int UsablePanelWidth = 320;
 
 } // namespace
 
@@ -26,15 +26,17 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     addDockWidget(area == Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, FStatsPanel);
     FStatsPanel->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     FStatsPanel->setVisible(Settings.value(VisibleKey, false).toBool());
-    // A dock starts as narrow as its narrowest content allows: give the figures and charts
-    // room to be read whenever the panel comes into sight that narrow.
+    // A dock starts as small as its content allows: give the figures and charts room to be read
+    // whenever the panel comes into sight that small. Below the list it opens tall enough for
+    // the overview and the chart, as long as the list keeps about half the window.
     connect(FStatsPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
         if (!Visible || FStatsPanel->isFloating())
             return;
         const bool beside = dockWidgetArea(FStatsPanel) == Qt::RightDockWidgetArea;
         const int size = beside ? FStatsPanel->width() : FStatsPanel->height();
-        if (size < UsablePanelSize)
-            resizeDocks({FStatsPanel}, {UsablePanelSize}, beside ? Qt::Horizontal : Qt::Vertical);
+        const int wanted = beside ? UsablePanelWidth : std::min(FStatsPanel->FirstScreenHeight(), height() * 3 / 5);
+        if (size < wanted)
+            resizeDocks({FStatsPanel}, {wanted}, beside ? Qt::Horizontal : Qt::Vertical);
     });
     connect(FStatsPanel, &TStatsPanel::FilterRequested, this, [this](const QString& Text) {
         edtKeyword->setText(Text);
@@ -44,6 +46,7 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     QAction* toggle = FStatsPanel->toggleViewAction();
     toggle->setObjectName(QStringLiteral("mViewStats"));
     toggle->setText(QStringLiteral("统计(&S)"));
+    toggle->setIconText(QStringLiteral("统计")); // the button's caption, whatever the menu's access key
     auto* mView = new QMenu(QStringLiteral("查看(&V)"), menuBar());
     mView->setObjectName(QStringLiteral("mView"));
     mView->addAction(toggle);
@@ -55,7 +58,6 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     btnStats->setText(QStringLiteral("统计"));
     btnStats->setToolTip(QStringLiteral("显示或隐藏统计面板"));
     btnStats->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnStats->lower(); // the progress bar of a walk shows over it
     setTabOrder(edtKeyword, btnStats);
     // The list shrinks and grows with the dock beside it.
     FClient->installEventFilter(this);

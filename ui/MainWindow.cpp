@@ -6,6 +6,7 @@
 #include "FilterDialog.h"
 #include "LogCellDelegate.h"
 #include "LogListView.h"
+#include "RecentFiles.h"
 #include "StatsPanel.h"
 #include "WindowFont.h"
 
@@ -45,10 +46,18 @@ constexpr int ClientWidth = 1134;
 constexpr int ClientHeight = 602;
 constexpr int ToolBarHeight = 41;
 constexpr int StatusBarHeight = 19;
-// Distances to the right edge that the search frame and the progress bar keep.
+// The tool bar's right end holds the progress bar of a walk and, right of it, the statistics
+// button, so that the bar never covers the button; the search frame ends before the bar.
 constexpr int GroupBoxLeft = 227;
-constexpr int GroupBoxRightGap = ClientWidth - GroupBoxLeft - 782;
-constexpr int ProgressBarRightGap = ClientWidth - 1024;
+constexpr int StatsButtonRightGap = 68;
+constexpr int ProgressBarRightGap = StatsButtonRightGap + 8 + 100;
+constexpr int GroupBoxRightGap = ProgressBarRightGap + 15;
+// The search box keeps its designed width where there is room, and gives some up below it,
+// so that the window fits a screen 1024 pixels wide.
+constexpr int KeywordLeft = 451;
+constexpr int KeywordWidth = 202;
+constexpr int KeywordNarrowest = 100;
+constexpr int SearchButtonWidth = 25;
 
 constexpr int StatusPanelWidths[TfrmMain::StatusPanelCount] = {200, 100, 120, 200, 180};
 
@@ -58,6 +67,20 @@ QIcon ButtonIcon(const QString& Name)
     icon.addFile(QStringLiteral(":/pictures/%1.png").arg(Name), QSize(), QIcon::Normal);
     icon.addFile(QStringLiteral(":/pictures/%1-disabled.png").arg(Name), QSize(), QIcon::Disabled);
     return icon;
+}
+
+QString StartHintText()
+{
+    return QStringLiteral("打开日志：按 Ctrl+O 选择文件，把日志文件或文件夹拖到这里，\n或从“文件 > 最近打开”中选一个。");
+}
+
+// A status other than 200 is drawn red; on a selected row a red that stays readable on the
+// selection's colour (a light one on a dark selection, a dark one on a light one).
+QColor FailedStatusColour(const QColor& Selection)
+{
+    if (!Selection.isValid())
+        return QColor(255, 0, 0);
+    return Selection.lightness() < 128 ? QColor(255, 190, 190) : QColor(150, 0, 0);
 }
 
 template <typename TWidget>
@@ -148,6 +171,12 @@ void TfrmMain::CreateControls()
                 else if (!Deselected.isEmpty())
                     lstLogSelectItem(Deselected.indexes().first().row(), false);
             });
+    lblStart = Named(new QLabel(StartHintText(), lstLog->viewport()), "lblStart");
+    lblStart->setAlignment(Qt::AlignCenter);
+    lblStart->setWordWrap(true);
+    lblStart->setForegroundRole(QPalette::PlaceholderText);
+    lblStart->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lstLog->viewport()->installEventFilter(this);
     lstLog->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstLog, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         mnuPopPopup();
@@ -156,7 +185,7 @@ void TfrmMain::CreateControls()
     setAcceptDrops(true);
 
     CreateLoadingPanel(FClient);
-    CreateStatusBar(FClient);
+    CreateStatusBar();
 
     tmrLoading = Named(new QTimer(this), "tmrLoading");
     tmrLoading->setInterval(1000);
@@ -182,14 +211,15 @@ void TfrmMain::CreateControls()
     CreateSortControls();
     CreateExportControls();
     CreateShortcuts();
-    // Every tool-bar control stays in sight: the search frame keeps room for the search
-    // button, and some rows stay between the bars.
-    const int searchFrameWidth = btnSearch->geometry().right() + 8;
+    // Every tool-bar control stays in sight: the search frame keeps room for a narrowed box and
+    // the search button, and some rows stay below the bar.
+    const int searchFrameWidth = KeywordLeft + KeywordNarrowest + 3 + SearchButtonWidth + 8;
     FClient->setMinimumSize(GroupBoxLeft + searchFrameWidth + GroupBoxRightGap, ToolBarHeight + 120);
 
     const int menuHeight = menuBar()->sizeHint().height();
+    const int statusBarHeight = std::max(StatusBarHeight, StatusBar1->sizeHint().height());
     resize(ClientWidth, ClientHeight + menuHeight);
-    FClient->resize(ClientWidth, ClientHeight);
+    FClient->resize(ClientWidth, ClientHeight - statusBarHeight);
     PlaceControls();
 }
 
@@ -205,6 +235,9 @@ void TfrmMain::CreateMenus()
     connect(open, &QAction::triggered, this, &TfrmMain::btnOpenClick);
     QAction* openFolder = Named(mFile->addAction(QStringLiteral("打开文件夹…")), "mOpenFolder");
     connect(openFolder, &QAction::triggered, this, &TfrmMain::mOpenFolderClick);
+    QMenu* recent = Named(mFile->addMenu(QStringLiteral("最近打开(&R)")), "mRecent");
+    FRecentFiles = new TRecentFiles(recent, this);
+    connect(FRecentFiles, &TRecentFiles::OpenRequested, this, [this](const QStringList& Paths) { OpenFiles(Paths); });
     QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
     closeLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
@@ -291,9 +324,9 @@ void TfrmMain::CreateToolBar(QWidget* Client)
     lblSearch = Named(new QLabel(QStringLiteral("智能搜索"), grpSearch), "lblSearch");
     lblSearch->setGeometry(400, 13, 48, 12);
     edtKeyword = Named(new QLineEdit(grpSearch), "edtKeyword");
-    edtKeyword->setGeometry(451, 9, 202, 18);
+    edtKeyword->setGeometry(KeywordLeft, 9, KeywordWidth, 18);
     btnSearch = Named(new QToolButton(grpSearch), "btnSearch");
-    btnSearch->setGeometry(656, 8, 25, 22);
+    btnSearch->setGeometry(KeywordLeft + KeywordWidth + 3, 8, SearchButtonWidth, 22);
     btnSearch->setIcon(QIcon(QStringLiteral(":/pictures/search.png")));
     btnSearch->setIconSize(QSize(20, 21));
     btnSearch->setAutoRaise(true);
@@ -342,9 +375,11 @@ void TfrmMain::CreateLoadingPanel(QWidget* Client)
     pnlLoading->raise();
 }
 
-void TfrmMain::CreateStatusBar(QWidget* Client)
+// The window's own status bar: it stays at the bottom, below a docked statistics panel.
+void TfrmMain::CreateStatusBar()
 {
-    StatusBar1 = Named(new QStatusBar(Client), "StatusBar1");
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+    setStatusBar(StatusBar1);
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setCursor(Qt::PointingHandCursor);
     StatusBar1->setToolTip(QStringLiteral("访问官方网站"));
@@ -368,15 +403,17 @@ void TfrmMain::PlaceControls()
 {
     const int width = FClient->width();
     const int height = FClient->height();
-    // Tall enough for the panels' text in the font found here, never lower than designed.
-    const int statusBarHeight = std::max(StatusBarHeight, StatusBar1->sizeHint().height());
     pnlToolBar->setGeometry(0, 0, width, ToolBarHeight);
-    grpSearch->setGeometry(GroupBoxLeft, 1, std::max(0, width - GroupBoxLeft - GroupBoxRightGap), 34);
+    const int frameWidth = std::max(0, width - GroupBoxLeft - GroupBoxRightGap);
+    grpSearch->setGeometry(GroupBoxLeft, 1, frameWidth, 34);
+    const int keywordWidth =
+        std::clamp(frameWidth - KeywordLeft - 3 - SearchButtonWidth - 8, KeywordNarrowest, KeywordWidth);
+    edtKeyword->setGeometry(KeywordLeft, 9, keywordWidth, 18);
+    btnSearch->setGeometry(KeywordLeft + keywordWidth + 3, 8, SearchButtonWidth, 22);
     ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
     if (btnStats != nullptr)
-        btnStats->setGeometry(width - ProgressBarRightGap + 44, 8, 60, 25);
-    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight - statusBarHeight));
-    StatusBar1->setGeometry(0, height - statusBarHeight, width, statusBarHeight);
+        btnStats->setGeometry(width - StatsButtonRightGap, 8, 60, 25);
+    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight));
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* Event)
@@ -402,6 +439,8 @@ bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == FClient && Event->type() == QEvent::Resize)
         PlaceControls();
+    if (Watched == lstLog->viewport() && Event->type() == QEvent::Resize)
+        lblStart->setGeometry(lstLog->viewport()->rect().adjusted(40, 20, -40, -20));
     if (Watched == edtKeyword && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -446,7 +485,7 @@ void TfrmMain::lstLogDrawSubItem(QPainter* Canvas, int Item, int SubItem, const 
         text = lstLogVMGetItemInfo(Item, SubItem + 1);
         const std::string_view bytes = FView.FieldBytes(Item, SubItem);
         if (SubItem == colStatus && !bytes.empty() && bytes != "200")
-            colour = QColor(255, 0, 0);
+            colour = FailedStatusColour(selected ? State.palette.color(QPalette::Highlight) : QColor());
     } else if (SubItem == TLogListModel::FileColumn - 1) {
         text = lstLogVMGetItemInfo(Item, TLogListModel::FileColumn);
         place.adjust(4, 0, -4, 0);
@@ -467,12 +506,18 @@ void TfrmMain::lstLogSelectItem(int Item, bool Selected) { FView.SetCurrentRow(S
 
 QString TfrmMain::StatusPanelText(int Panel) const { return FStatusTexts[Panel]; }
 
-// A text too long for its panel loses its middle, at a character boundary, to "…".
+// A text too long for its panel loses its middle, at a character boundary, to "…". It must fit
+// what the label leaves inside its frame: a framed label indents its text by half an "x".
 void TfrmMain::SetStatusPanelText(int Panel, const QString& Text)
 {
     FStatusTexts[Panel] = Text;
     QLabel* label = FStatusPanels[Panel];
-    label->setText(label->fontMetrics().elidedText(Text, Qt::ElideMiddle, label->contentsRect().width()));
+    const QFontMetrics metrics = label->fontMetrics();
+    const int indent = label->indent() >= 0 ? label->indent()
+                       : label->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2
+                                                  : 0;
+    const int room = label->contentsRect().width() - 2 * label->margin() - indent;
+    label->setText(metrics.elidedText(Text, Qt::ElideMiddle, std::max(0, room)));
 }
 
 void TfrmMain::ShowFileName(const QString& FileName)

@@ -28,6 +28,7 @@ class QTimer;
 class QToolButton;
 class TLogCellDelegate;
 class TLogListView;
+class TRecentFiles;
 class TStatsPanel;
 
 // The main window: tool bar, quick filters and smart search, the virtual log list, the
@@ -141,7 +142,7 @@ private:
     void CreateControls();
     void CreateToolBar(QWidget* Client);
     void CreateLoadingPanel(QWidget* Client);
-    void CreateStatusBar(QWidget* Client);
+    void CreateStatusBar();
     void CreateMenus();
     void CreateShortcuts();
     // Names the open file in the status bar and the title; empty when none is open.
@@ -166,15 +167,18 @@ private:
     void CreateSortControls();
     void CreateExportControls();
     void ExportShownRows(const QString& FileName);
+    QString SuggestedExportFile() const;
     // Selects the view's current row, if any, and brings it into view.
     void SelectCurrentRow(int Column);
     void ShowDeclaredColumns();
     void SetProgress(int Value);
+    void ShowStartHint();
 
     TLogView& FView;
     bool FClosing = false;
     bool FShown = false;
     bool FWalkShown = false; // the list's painting is suspended for a walk or a sort
+    bool FBusyCursor = false;
     int FSelectedColumn = 1; // the column of the selection to restore after the rows change
     std::function<std::optional<QString>()> FChooseFile;
     std::function<QStringList()> FChooseFiles;
@@ -218,4 +222,6 @@ private:
     QAction* mOriginalOrder = nullptr;
     QAction* mExport = nullptr;
     QAction* mFilter_File = nullptr;
+    QLabel* lblStart = nullptr;
+    TRecentFiles* FRecentFiles = nullptr;
 };

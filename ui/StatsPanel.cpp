@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -83,6 +84,7 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringL
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     auto* body = new QWidget(scroll);
+    FBody = body;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
 
@@ -135,6 +137,15 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringL
 }
 
 TStatsPanel::~TStatsPanel() { Cancel(); }
+
+int TStatsPanel::FirstScreenHeight() const
+{
+    FBody->layout()->activate();
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int frames = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+    return FRequests->geometry().top() + std::max(FRequests->height(), FRequests->minimumHeight()) +
+           FBody->layout()->contentsMargins().bottom() + title + frames;
+}
 
 void TStatsPanel::Refresh()
 {

@@ -29,6 +29,9 @@ public:
     // Stops a running computation and waits for it: before the list or the store changes.
     void Cancel();
     // Whether a computation runs, and how many have finished (for tests and benchmarks).
+    // The height that shows the overview and the requests chart whole, title bar included: the
+    // panel opens this tall when it can.
+    int FirstScreenHeight() const;
     bool Computing() const { return FView.StatisticsRunning() && !FDelivered; }
     int Computations() const { return FComputations; }
 
@@ -53,6 +56,7 @@ private:
     int FComputations = 0;
 
     QLabel* FOverview = nullptr;
+    QWidget* FBody = nullptr;
     std::array<QLabel*, 9> FFigures{};
     QLabel* FLeftOut = nullptr;
     QChartView* FRequests = nullptr;

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -491,6 +492,54 @@ private slots:
         for (qsizetype i = 0; i < shown.size(); ++i) // no half of a character
             QVERIFY(!shown[i].isHighSurrogate() || (i + 1 < shown.size() && shown[i + 1].isLowSurrogate()));
         QVERIFY(!shown.back().isHighSurrogate() && !shown.front().isLowSurrogate());
+        // and it fits inside the frame, where a framed label indents its text by half an "x"
+        auto* panel = Child<QLabel>(Window(), "StatusPanel0");
+        const int indent = panel->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        QVERIFY(panel->fontMetrics().horizontalAdvance(shown) + indent <= panel->contentsRect().width());
+    }
+
+    // The pointer says the window works while a load runs, and only then.
+    void ABusyPointerShowsWhileALoadRuns()
+    {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        Work().SetThreadStart([released](std::function<void()> Load) {
+            return std::thread([released, Load = std::move(Load)] {
+                released.wait();
+                Load();
+            });
+        });
+        QCursor* during = nullptr;
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        DuringLoad(FileWith(Records), [&] {
+            during = QApplication::overrideCursor();
+            shape = during != nullptr ? during->shape() : Qt::ArrowCursor;
+            release.set_value();
+        });
+        QVERIFY(during != nullptr);
+        QCOMPARE(shape, Qt::BusyCursor);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // What was opened comes back from "最近打开", newest first, also in the next window; the
+    // open dialog starts in the folder it was last left in.
+    void TheRecentMenuReopensWhatWasOpened()
+    {
+        const QString first = FileWith(Records, "first.log");
+        const QString second = FileWith(Records, "second.log");
+        Open(first);
+        Open(second);
+        EndWindow();
+        QVERIFY(StartWindow());
+        auto* recent = Child<QMenu>(Window(), "mRecent");
+        QStringList captions;
+        for (QAction* item : recent->actions())
+            if (!item->isSeparator())
+                captions << item->text();
+        QCOMPARE(captions.mid(0, 2), (QStringList{QStringLiteral("&1 ") + second, QStringLiteral("&2 ") + first}));
+        recent->actions().at(1)->trigger();
+        QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: first.log"));
+        QCOMPARE(Rows().rowCount(), 5);
     }
 
     void ARefusedDropSaysWhy()

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
+#include <QToolButton>
+
+#include <cstdlib>
 
 namespace {
 
@@ -188,14 +191,107 @@ private slots:
         auto* frame = Child<QGroupBox>(window, "grpSearch");
         auto* bar = Child<QProgressBar>(window, "ProgressBar1");
         auto* keyword = Child<QLineEdit>(window, "edtKeyword");
-        QCOMPARE(frame->geometry(), QRect(227, 1, 782, 34));
-        QCOMPARE(bar->geometry(), QRect(1024, 12, 100, 17));
+        QCOMPARE(frame->geometry(), QRect(227, 1, 716, 34));
+        QCOMPARE(bar->geometry(), QRect(958, 12, 100, 17));
         const QRect keywordPlace = keyword->geometry();
         window.resize(window.width() + 100, window.height());
-        QTRY_COMPARE(frame->width(), 882);
-        QCOMPARE(bar->x(), 1124);
+        QTRY_COMPARE(frame->width(), 816);
+        QCOMPARE(bar->x(), 1058);
         QCOMPARE(keyword->geometry(), keywordPlace);
         QCOMPARE(Child<QPushButton>(window, "btnQuit")->geometry(), QRect(152, 8, 60, 25));
+    }
+
+    // At every width down to the narrowest the window allows, which fits a screen 1024 pixels
+    // wide, the tool bar's controls lie side by side: the progress bar of a walk never covers
+    // the statistics button, whose caption stays as it is after a toggle.
+    void TheToolBarFitsA1024PixelScreenAndNothingCoversTheStatsButton()
+    {
+        TTestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(window.minimumSizeHint().width() <= 1024, qPrintable(QString::number(window.minimumSizeHint().width())));
+        auto* frame = Child<QGroupBox>(window, "grpSearch");
+        auto* keyword = Child<QLineEdit>(window, "edtKeyword");
+        auto* search = Child<QToolButton>(window, "btnSearch");
+        auto* bar = Child<QProgressBar>(window, "ProgressBar1");
+        auto* stats = Child<QToolButton>(window, "btnStats");
+        bar->show();
+        for (const int width : {window.minimumSizeHint().width(), 1024, 1134, 1600}) {
+            window.resize(width, window.height());
+            QTRY_COMPARE(window.width(), std::max(width, window.minimumSizeHint().width()));
+            const QRect barPlace = bar->geometry();
+            const QRect statsPlace = stats->geometry();
+            QVERIFY2(keyword->geometry().right() < search->geometry().left(), qPrintable(QString::number(width)));
+            QVERIFY(search->geometry().right() < frame->width());
+            QVERIFY(frame->geometry().right() < barPlace.left());
+            QVERIFY(barPlace.right() < statsPlace.left());
+            QVERIFY(statsPlace.right() < window.width());
+        }
+        QAction* toggle = Child<QAction>(window, "mViewStats");
+        toggle->trigger();
+        toggle->trigger();
+        QCOMPARE(stats->text(), QStringLiteral("统计"));
+    }
+
+    // A status that failed shows red, and on a selected row a red that its selection does not
+    // swallow: light on a dark selection, dark on a light one.
+    void ARedStatusStaysReadableOnASelectedRow()
+    {
+        TTestWindow window;
+        window.Show(SmallLog); // record 1 is a 304
+        for (const QColor& selection : {QColor(0, 0, 128), QColor(48, 140, 198), QColor(200, 220, 255)}) {
+            QImage image(120, 18, QImage::Format_RGB32);
+            image.fill(selection);
+            QPainter painter(&image);
+            QStyleOptionViewItem state;
+            state.palette = window.palette();
+            state.palette.setColor(QPalette::Highlight, selection);
+            state.state |= QStyle::State_Selected;
+            state.font = window.font();
+            state.fontMetrics = QFontMetrics(state.font);
+            window.lstLogDrawSubItem(&painter, 1, colStatus, image.rect(), state);
+            painter.end();
+            // The text's strongest pixel against the selection behind it.
+            QColor text = selection;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (std::abs(image.pixelColor(x, y).lightness() - selection.lightness()) >
+                        std::abs(text.lightness() - selection.lightness()))
+                        text = image.pixelColor(x, y);
+            QVERIFY2(std::abs(text.lightness() - selection.lightness()) > 90,
+                     qPrintable(text.name() + QStringLiteral(" on ") + selection.name()));
+            QVERIFY2(text.red() > text.green() + 40, qPrintable(text.name())); // and still red
+        }
+    }
+
+    // The status bar is the window's own: a docked statistics panel stands above it.
+    void TheStatusBarStaysBelowTheStatisticsPanel()
+    {
+        TTestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Child<QAction>(window, "mViewStats")->trigger();
+        auto* panel = Child<QWidget>(window, "dckStats");
+        QTRY_VERIFY(panel->isVisible());
+        auto* bar = Child<QStatusBar>(window, "StatusBar1");
+        QVERIFY(bar->geometry().top() >= panel->geometry().bottom());
+        QCOMPARE(bar->geometry().bottom(), window.rect().bottom());
+    }
+
+    // An empty window says how to begin; a log's rows take the place of the words.
+    void AnEmptyWindowSaysHowToBegin()
+    {
+        TTestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* hint = Child<QLabel>(window, "lblStart");
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->text().contains(QStringLiteral("Ctrl+O")));
+        QVERIFY(hint->text().contains(QStringLiteral("最近打开")));
+        window.Show(SmallLog);
+        QVERIFY(!hint->isVisible());
+        window.mCloseClick();
+        QVERIFY(hint->isVisible());
     }
 
     void RowsShowTheRecordsTheViewNames()

@@ -79,6 +79,19 @@ private slots:
         QCOMPARE(Child<TLogListView>(Window(), "lstLog")->columnWidth(0), 0);
     }
 
+    // The standard IIS layout names each day's file alike in every site's folder: the file
+    // column shows as much of the path as tells them apart, and no more.
+    void TheFileColumnTellsSameNamedFilesApart()
+    {
+        Put("W3SVC1/u_ex160207.log", DayOne);
+        Put("W3SVC2/u_ex160207.log", DayOne);
+        Put("W3SVC2/u_ex160208.log", DayOne);
+        Window().SetFolderChooser([this] { return std::optional<QString>(Folder()); });
+        Child<QAction>(Window(), "mOpenFolder")->trigger();
+        QCOMPARE(Column(0), Texts({"W3SVC1/u_ex160207.log", "W3SVC1/u_ex160207.log", "W3SVC2/u_ex160207.log",
+                                   "W3SVC2/u_ex160207.log", "u_ex160208.log", "u_ex160208.log"}));
+    }
+
     void AChineseKeywordFindsTheRecordsOfBothEncodings()
     {
         Put("u_ex160301.log", DayOne);

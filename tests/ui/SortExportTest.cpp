@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStatusBar>
 
 #include <fstream>
 #include <future>
@@ -161,6 +163,33 @@ private slots:
         QCOMPARE(ReadAll(tsv), std::string("date\ttime\tcs-uri-stem\tsc-status\n"
                                            "2026-03-01\t10:00:01\t/a,b.html\t200\n"
                                            "2026-03-01\t10:00:00\t/\xD0\xC2\xCE\xC5.html\t404\n"));
+    }
+
+    // The export's dialog offers the log's own name beside it, and the status bar says where
+    // the rows went.
+    void AnExportSuggestsItsFileAndSaysWhereItWrote()
+    {
+        TTestWindow window;
+        const TTempFile log(SmallLog, "u_ex160207.log");
+        window.View().Open(PlanLoad({log.Path()}));
+        window.ApplyFilter();
+        QString offered;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, this, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                offered = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        reader.start(0);
+        Child<QAction>(window, "mExport")->trigger();
+        QCOMPARE(offered, QString::fromStdString((log.Folder() / "u_ex160207.csv").string()));
+
+        const QString target = FFolder.filePath(QStringLiteral("rows.csv"));
+        window.SetExportChooser([&]() -> std::optional<QString> { return target; });
+        Child<QAction>(window, "mExport")->trigger();
+        QCOMPARE(Child<QStatusBar>(window, "StatusBar1")->currentMessage(),
+                 QStringLiteral("已导出 3 条记录: %1").arg(target));
     }
 
     void ACancelledExportLeavesNoFile()

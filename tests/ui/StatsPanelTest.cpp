@@ -13,6 +13,8 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QValueAxis>
@@ -156,6 +158,23 @@ private slots:
         ClickEntry("tblStatsTopIPs", QStringLiteral("10.0.0.2"));
         QTRY_COMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("10.0.0.2"));
         QTRY_COMPARE(Column("tblStatsTopIPs", 0), Texts({"10.0.0.2"}));
+    }
+
+    // Below the list the panel opens tall enough to show the overview and the requests chart
+    // without scrolling.
+    void thePanelOpensTallEnoughForTheOverviewAndTheChart()
+    {
+        Open();
+        Child<QAction>(Window(), "mViewStats")->trigger();
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("4 / 4"));
+        QCOMPARE(Window().dockWidgetArea(&Panel()), Qt::BottomDockWidgetArea);
+        auto* scroll = Panel().findChild<QScrollArea*>();
+        QWidget* viewport = scroll->viewport();
+        auto* chart = Child<QChartView>(Window(), "chtStatsRequests");
+        const QPoint chartBottom = chart->mapTo(viewport, QPoint(0, chart->height() - 1));
+        QVERIFY2(chartBottom.y() < viewport->height(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(chartBottom.y()).arg(viewport->height())));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     }
 
     void nothingIsComputedWhileHiddenAndTheStateIsSaved()
