@@ -529,7 +529,7 @@ private slots:
         const QString second = FileWith(Records, "second.log");
         Open(first);
         Open(second);
-        EndWindow();
+        FWindow.reset(); // the files stay
         QVERIFY(StartWindow());
         auto* recent = Child<QMenu>(Window(), "mRecent");
         QStringList captions;
