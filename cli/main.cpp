@@ -4,6 +4,7 @@
 #include "text/Utf8Text.h"
 #include "QueryOptions.h"
 #include "export/RecordWriter.h"
+#include "export/WriteRecords.h"
 #include "filtering/FilterEngine.h"
 #include "filtering/KeywordEncoding.h"
 #include "filtering/RecordSort.h"
@@ -55,15 +56,6 @@ bool Load(const TQueryOptions& Options)
     return WebLog->Failures().empty();
 }
 
-// The name the file column shows: the path, and the entry inside an archive.
-std::vector<std::string> FileColumnTexts(const TWebLog& Log)
-{
-    std::vector<std::string> names;
-    for (const TLogFile& file : Log.Files())
-        names.push_back(file.ColumnText());
-    return names;
-}
-
 int Query(const TQueryOptions& Options)
 {
     try {
@@ -110,6 +102,8 @@ int Query(const TQueryOptions& Options)
     layout.Format = Options.Format;
     layout.FileColumn = Options.WithFile;
     layout.Encoding = WebLog->Encoding();
+    layout.CsvRaw = Options.CsvRaw;
+    layout.TsvAsUtf8 = Options.Utf8;
     TRecordWriter out(stdout, layout);
     if (Options.Count) {
         out.WriteLine("total " + std::to_string(WebLog->Count()));
@@ -130,17 +124,8 @@ int Query(const TQueryOptions& Options)
             return LogTextToUtf8(Text, utf8 ? TTextEncoding::Utf8 : TTextEncoding::Gb18030);
         }));
     }
-    if (!Options.Count && !Options.Declared && !Options.Stats) {
-        const std::vector<std::string> fileNames = Options.WithFile ? FileColumnTexts(*WebLog) : std::vector<std::string>();
-        out.WriteHeader();
-        for (std::int32_t row = 0; row < shown.Count(); ++row) {
-            const std::int32_t record = shown.GetItem(row);
-            if (!files.empty()) // the bytes of each file are converted from its own encoding
-                out.SetEncoding(WebLog->EncodingOf(record));
-            out.WriteRecord(record, *WebLog->GetRecord(record),
-                            Options.WithFile ? fileNames[WebLog->FileIndexOf(record)] : std::string_view());
-        }
-    }
+    if (!Options.Count && !Options.Declared && !Options.Stats)
+        WriteRecords(out, *WebLog, shown);
     if (!out.Flush()) {
         Fail(std::string("cannot write the output: ") + std::strerror(errno));
         return ExitLoadFailed;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ExportFile.h"
 
+#include "WriteRecords.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -120,33 +122,9 @@ bool ExportRecords(const std::string& Target, const TWebLog& Log, const TInteger
                    const TExportLayout& Layout, const TExportProgress& Progress, std::stop_token Stop)
 {
     TPartFile part(Target);
-    const std::int32_t count = Rows.Count();
     {
         TRecordWriter writer(part.File(), Layout);
-        writer.WriteHeader();
-        const std::vector<TLogFile>& files = Log.Files();
-        std::vector<std::string> fileNames;
-        if (Layout.FileColumn)
-            for (const TLogFile& file : files)
-                fileNames.push_back(file.ColumnText());
-        TProgressReporter progress(Progress);
-        constexpr std::int32_t checkEvery = 4096;
-        for (std::int32_t row = 0; row < count; ++row) {
-            const std::int32_t index = Rows.GetItem(row);
-            const TLogRecord* record = Log.GetRecord(index);
-            if (record != nullptr) {
-                if (!files.empty()) // each file's bytes are converted from its own encoding
-                    writer.SetEncoding(Log.EncodingOf(index));
-                writer.WriteRecord(index, *record,
-                                   fileNames.empty() ? std::string_view() : fileNames[Log.FileIndexOf(index)]);
-            }
-            if (row % checkEvery == checkEvery - 1) {
-                if (Stop.stop_requested())
-                    return false;
-                progress.ReportDone(row, count);
-            }
-        }
-        if (Stop.stop_requested())
+        if (!WriteRecords(writer, Log, Rows, Progress, Stop))
             return false;
         if (!writer.Flush())
             throw EExportError("写入导出文件时出错，未留下文件: " + Target + "\n" + Reason(writer.Error()));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "RecordWriter.h"
 
+#include "text/Gb18030Cut.h"
+#include "text/TextEncoding.h"
 #include "text/Utf8Text.h"
 
 #include <algorithm>
@@ -13,26 +15,61 @@
 
 namespace {
 
-// Whether Text holds any of the four bytes. Nearly every field holds none and is copied as it
-// is, so the test is most of an export's work: sixteen bytes at a time where SSE2 is there.
-bool HasAnyOf(std::string_view Text, char A, char B, char C, char D)
+// What a field holds that changes how it is written: any of the four bytes the format treats
+// specially, and any byte outside ASCII (text that may need converting or cutting into
+// characters). Nearly every field holds neither and is copied as it is, so the scan is most of
+// an export's work: sixteen bytes at a time where SSE2 is there.
+struct TFieldBytes {
+    bool Special = false;
+    bool NonAscii = false;
+};
+
+TFieldBytes ScanField(std::string_view Text, char A, char B, char C, char D)
 {
     const char* at = Text.data();
     const char* const end = at + Text.size();
+    TFieldBytes found;
 #if defined(__SSE2__)
     const __m128i a = _mm_set1_epi8(A), b = _mm_set1_epi8(B), c = _mm_set1_epi8(C), d = _mm_set1_epi8(D);
+    int special = 0, high = 0;
     for (; end - at >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
+        const __m128i match = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
                                            _mm_or_si128(_mm_cmpeq_epi8(bytes, c), _mm_cmpeq_epi8(bytes, d)));
-        if (_mm_movemask_epi8(found) != 0)
-            return true;
+        special |= _mm_movemask_epi8(match);
+        high |= _mm_movemask_epi8(bytes); // the top bit of each byte
+        if (special != 0 && high != 0)
+            return {true, true};
     }
+    found = {special != 0, high != 0};
 #endif
-    for (; at != end; ++at)
+    for (; at != end; ++at) {
         if (*at == A || *at == B || *at == C || *at == D)
-            return true;
-    return false;
+            found.Special = true;
+        if (static_cast<unsigned char>(*at) >= 0x80)
+            found.NonAscii = true;
+    }
+    return found;
+}
+
+TFieldBytes ScanTsvField(std::string_view Text) { return ScanField(Text, '\\', '\t', '\r', '\n'); }
+TFieldBytes ScanCsvField(std::string_view Text) { return ScanField(Text, ',', '"', '\r', '\n'); }
+
+// Whether a spreadsheet would evaluate Text as a formula: OWASP's first characters. The lone
+// "-" IIS writes for an empty field is no formula.
+bool IsFormula(std::string_view Text)
+{
+    if (Text.empty() || Text == "-")
+        return false;
+    switch (Text.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r': return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -92,9 +129,9 @@ void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record, s
     if (FLayout.FileColumn) {
         separate();
         if (FLayout.Format == efTsv)
-            AppendTsvEscaped(File);
+            AppendTsvEscaped(File, ScanTsvField(File).Special, false, TTextEncoding::Utf8);
         else
-            AppendCsvField(File);
+            AppendCsvField(File, ScanCsvField(File).Special);
     }
     if (FLayout.RecordAndKind) {
         separate();
@@ -122,42 +159,72 @@ void TRecordWriter::EndLine()
 
 void TRecordWriter::AppendField(std::string_view Field)
 {
-    if (FLayout.Format == efTsv) {
-        AppendTsvEscaped(Field);
-    } else {
-        // CSV is UTF-8 whatever the log holds: the text as the list shows it.
+    const bool csv = FLayout.Format == efCsv;
+    TFieldBytes bytes = csv ? ScanCsvField(Field) : ScanTsvField(Field);
+    TTextEncoding encoding = FLayout.Encoding;
+    // CSV is UTF-8 whatever the log holds, the text as the list shows it, and so is TSV when the
+    // layout asks. ASCII, and valid UTF-8 of a UTF-8 log, are that text already: written without
+    // a copy.
+    if ((csv || FLayout.TsvAsUtf8) && bytes.NonAscii &&
+        (encoding == TTextEncoding::Gb18030 ||
+         !IsValidUtf8(reinterpret_cast<const unsigned char*>(Field.data()), Field.size()))) {
         FConverted.clear();
-        AppendLogTextAsUtf8(Field, FLayout.Encoding, FConverted);
-        AppendCsvField(FConverted);
+        AppendLogTextAsUtf8(Field, encoding, FConverted);
+        Field = FConverted;
+        bytes = csv ? ScanCsvField(Field) : ScanTsvField(Field);
+        encoding = TTextEncoding::Utf8;
     }
+    if (csv)
+        AppendCsvField(Field, bytes.Special);
+    else
+        AppendTsvEscaped(Field, bytes.Special, bytes.NonAscii, encoding);
 }
 
-void TRecordWriter::AppendTsvEscaped(std::string_view Field)
+void TRecordWriter::AppendTsvEscaped(std::string_view Field, bool Special, bool NonAscii, TTextEncoding Encoding)
 {
-    if (!HasAnyOf(Field, '\\', '\t', '\r', '\n')) {
+    if (!Special) {
         FBuffer += Field;
         return;
     }
-    for (const char ch : Field) {
-        switch (ch) {
+    const auto escape = [this](char Ch) {
+        switch (Ch) {
         case '\\': FBuffer += "\\\\"; break;
         case '\t': FBuffer += "\\t"; break;
         case '\r': FBuffer += "\\r"; break;
         case '\n': FBuffer += "\\n"; break;
-        default: FBuffer += ch;
+        default: FBuffer += Ch;
         }
+    };
+    if (Encoding != TTextEncoding::Gb18030 || !NonAscii) {
+        // No UTF-8 character holds a byte below 0x80 but its own: every byte is a character.
+        for (const char ch : Field)
+            escape(ch);
+        return;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(Field.data());
+    for (std::size_t at = 0; at < Field.size();) {
+        const std::size_t length = Gb18030CharLength(text, at, Field.size());
+        if (length == 1)
+            escape(Field[at]);
+        else
+            FBuffer.append(Field.data() + at, length);
+        at += length;
     }
 }
 
-void TRecordWriter::AppendCsvField(std::string_view Field)
+void TRecordWriter::AppendCsvField(std::string_view Field, bool Special)
 {
-    if (!HasAnyOf(Field, ',', '"', '\r', '\n')) {
+    const bool formula = !FLayout.CsvRaw && IsFormula(Field);
+    if (!Special && !formula) {
         FBuffer += Field;
         return;
     }
     // Quoted, its quotes doubled: most quoted fields are user agents with a comma
-    // ("KHTML, like Gecko") and no quote, copied in one piece.
+    // ("KHTML, like Gecko") and no quote, copied in one piece. A formula becomes text behind an
+    // apostrophe, inside the quotes as OWASP writes it.
     FBuffer += '"';
+    if (formula)
+        FBuffer += '\'';
     for (std::size_t quote; (quote = Field.find('"')) != std::string_view::npos; Field.remove_prefix(quote + 1)) {
         FBuffer.append(Field.data(), quote + 1);
         FBuffer += '"';
