@@ -6,6 +6,7 @@
 #include "text/Utf8Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 
@@ -15,61 +16,57 @@
 
 namespace {
 
-// What a field holds that changes how it is written: any of the four bytes the format treats
-// specially, and any byte outside ASCII (text that may need converting or cutting into
-// characters). Nearly every field holds neither and is copied as it is, so the scan is most of
-// an export's work: sixteen bytes at a time where SSE2 is there.
-struct TFieldBytes {
-    bool Special = false;
-    bool NonAscii = false;
-};
+// What a byte is to the writers, as bits: one CSV quotes, one TSV escapes, one outside ASCII
+// (text that may need converting), one that makes a spreadsheet formula of a field it starts.
+enum TByteKind : unsigned char { bkCsv = 1, bkTsv = 2, bkNonAscii = 4, bkFormula = 8 };
 
-TFieldBytes ScanField(std::string_view Text, char A, char B, char C, char D)
+constexpr std::array<unsigned char, 256> ByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (const unsigned char ch : {',', '"', '\r', '\n'})
+        kinds[ch] |= bkCsv;
+    for (const unsigned char ch : {'\\', '\t', '\r', '\n'})
+        kinds[ch] |= bkTsv;
+    for (std::size_t ch = 0x80; ch < 0x100; ++ch)
+        kinds[ch] |= bkNonAscii;
+    for (const unsigned char ch : {'=', '+', '-', '@', '\t', '\r'}) // OWASP's first characters
+        kinds[ch] |= bkFormula;
+    return kinds;
+}();
+
+// Whether Text holds a byte of any of the Kinds. Nearly every field holds none and is copied as
+// it is, so the test is most of an export's work: sixteen bytes at a time where SSE2 is there,
+// one table look-up a byte after that.
+template <unsigned char Kinds>
+bool Holds(std::string_view Text)
 {
     const char* at = Text.data();
     const char* const end = at + Text.size();
-    TFieldBytes found;
 #if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi8(A), b = _mm_set1_epi8(B), c = _mm_set1_epi8(C), d = _mm_set1_epi8(D);
-    int special = 0, high = 0;
+    const auto equal = [](__m128i Bytes, char Ch) { return _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Ch)); };
     for (; end - at >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i match = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, c), _mm_cmpeq_epi8(bytes, d)));
-        special |= _mm_movemask_epi8(match);
-        high |= _mm_movemask_epi8(bytes); // the top bit of each byte
-        if (special != 0 && high != 0)
-            return {true, true};
+        __m128i found = _mm_or_si128(equal(bytes, '\r'), equal(bytes, '\n'));
+        if constexpr ((Kinds & bkCsv) != 0)
+            found = _mm_or_si128(found, _mm_or_si128(equal(bytes, ','), equal(bytes, '"')));
+        if constexpr ((Kinds & bkTsv) != 0)
+            found = _mm_or_si128(found, _mm_or_si128(equal(bytes, '\\'), equal(bytes, '\t')));
+        if constexpr ((Kinds & bkNonAscii) != 0)
+            found = _mm_or_si128(found, bytes); // the top bit is what the mask takes
+        if (_mm_movemask_epi8(found) != 0)
+            return true;
     }
-    found = {special != 0, high != 0};
 #endif
-    for (; at != end; ++at) {
-        if (*at == A || *at == B || *at == C || *at == D)
-            found.Special = true;
-        if (static_cast<unsigned char>(*at) >= 0x80)
-            found.NonAscii = true;
-    }
-    return found;
+    for (; at != end; ++at)
+        if ((ByteKinds[static_cast<unsigned char>(*at)] & Kinds) != 0)
+            return true;
+    return false;
 }
 
-TFieldBytes ScanTsvField(std::string_view Text) { return ScanField(Text, '\\', '\t', '\r', '\n'); }
-TFieldBytes ScanCsvField(std::string_view Text) { return ScanField(Text, ',', '"', '\r', '\n'); }
-
-// Whether a spreadsheet would evaluate Text as a formula: OWASP's first characters. The lone
-// "-" IIS writes for an empty field is no formula.
-bool IsFormula(std::string_view Text)
+// Whether a spreadsheet would evaluate Text as a formula. The lone "-" IIS writes for an empty
+// field is no formula.
+inline bool IsFormula(std::string_view Text)
 {
-    if (Text.empty() || Text == "-")
-        return false;
-    switch (Text.front()) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r': return true;
-    default: return false;
-    }
+    return !Text.empty() && (ByteKinds[static_cast<unsigned char>(Text.front())] & bkFormula) != 0 && Text != "-";
 }
 
 } // namespace
@@ -111,6 +108,24 @@ void TRecordWriter::WriteHeader()
     EndLine();
 }
 
+inline void TRecordWriter::AppendField(std::string_view Field)
+{
+    // Most fields are plain ASCII, written as they are: told in one pass, with nothing else to do.
+    switch (FLayout.Format) {
+    case efCsv:
+        if (Holds<bkCsv | bkNonAscii>(Field) || (!FLayout.CsvRaw && IsFormula(Field)))
+            break;
+        FBuffer += Field;
+        return;
+    case efTsv:
+        if (FLayout.TsvAsUtf8 ? Holds<bkTsv | bkNonAscii>(Field) : Holds<bkTsv>(Field))
+            break;
+        FBuffer += Field;
+        return;
+    }
+    AppendSpecialField(Field);
+}
+
 void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record, std::string_view File)
 {
     bool first = true;
@@ -128,10 +143,12 @@ void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record, s
     }
     if (FLayout.FileColumn) {
         separate();
-        if (FLayout.Format == efTsv)
-            AppendTsvEscaped(File, ScanTsvField(File).Special, false, TTextEncoding::Utf8);
+        if (FLayout.Format == efCsv)
+            AppendCsvField(File, Holds<bkCsv>(File));
+        else if (Holds<bkTsv>(File))
+            AppendTsvEscaped(File, TTextEncoding::Utf8);
         else
-            AppendCsvField(File, ScanCsvField(File).Special);
+            FBuffer += File;
     }
     if (FLayout.RecordAndKind) {
         separate();
@@ -157,35 +174,32 @@ void TRecordWriter::EndLine()
     FlushIfFull();
 }
 
-void TRecordWriter::AppendField(std::string_view Field)
+void TRecordWriter::AppendSpecialField(std::string_view Field)
 {
     const bool csv = FLayout.Format == efCsv;
-    TFieldBytes bytes = csv ? ScanCsvField(Field) : ScanTsvField(Field);
-    TTextEncoding encoding = FLayout.Encoding;
-    // CSV is UTF-8 whatever the log holds, the text as the list shows it, and so is TSV when the
-    // layout asks. ASCII, and valid UTF-8 of a UTF-8 log, are that text already: written without
-    // a copy.
-    if ((csv || FLayout.TsvAsUtf8) && bytes.NonAscii &&
-        (encoding == TTextEncoding::Gb18030 ||
-         !IsValidUtf8(reinterpret_cast<const unsigned char*>(Field.data()), Field.size()))) {
-        FConverted.clear();
-        AppendLogTextAsUtf8(Field, encoding, FConverted);
-        Field = FConverted;
-        bytes = csv ? ScanCsvField(Field) : ScanTsvField(Field);
-        encoding = TTextEncoding::Utf8;
-    }
-    if (csv)
-        AppendCsvField(Field, bytes.Special);
-    else
-        AppendTsvEscaped(Field, bytes.Special, bytes.NonAscii, encoding);
-}
-
-void TRecordWriter::AppendTsvEscaped(std::string_view Field, bool Special, bool NonAscii, TTextEncoding Encoding)
-{
-    if (!Special) {
-        FBuffer += Field;
+    if (!csv && !FLayout.TsvAsUtf8) { // the log's bytes, as pelorin-query prints them
+        AppendTsvEscaped(Field, FLayout.Encoding);
         return;
     }
+    // UTF-8 whatever the log holds: the text as the list shows it. Valid UTF-8 of a UTF-8 log
+    // is that text already and is written without a copy.
+    if (Holds<bkNonAscii>(Field) &&
+        (FLayout.Encoding == TTextEncoding::Gb18030 ||
+         !IsValidUtf8(reinterpret_cast<const unsigned char*>(Field.data()), Field.size()))) {
+        FConverted.clear();
+        AppendLogTextAsUtf8(Field, FLayout.Encoding, FConverted);
+        Field = FConverted;
+    }
+    if (csv)
+        AppendCsvField(Field, Holds<bkCsv>(Field));
+    else if (Holds<bkTsv>(Field))
+        AppendTsvEscaped(Field, TTextEncoding::Utf8);
+    else
+        FBuffer += Field;
+}
+
+void TRecordWriter::AppendTsvEscaped(std::string_view Field, TTextEncoding Encoding)
+{
     const auto escape = [this](char Ch) {
         switch (Ch) {
         case '\\': FBuffer += "\\\\"; break;
@@ -195,8 +209,8 @@ void TRecordWriter::AppendTsvEscaped(std::string_view Field, bool Special, bool 
         default: FBuffer += Ch;
         }
     };
-    if (Encoding != TTextEncoding::Gb18030 || !NonAscii) {
-        // No UTF-8 character holds a byte below 0x80 but its own: every byte is a character.
+    if (Encoding != TTextEncoding::Gb18030) {
+        // No UTF-8 character holds a byte below 0x80 but its own: every such byte is a character.
         for (const char ch : Field)
             escape(ch);
         return;

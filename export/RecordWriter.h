@@ -66,10 +66,12 @@ private:
 
     // A column's field: converted to UTF-8 where the layout asks, then escaped or quoted.
     void AppendField(std::string_view Field);
+    // The same, for a field that is not plain ASCII to copy as it is.
+    void AppendSpecialField(std::string_view Field);
     // Backslash, tab, CR and LF become \\, \t, \r and \n; every other character stays as it is.
     // In GB18030 only characters of their own are escaped: 0x5C is also the trail byte of 誠
-    // (D5 5C). Special: the field holds one of the four bytes; NonAscii: a byte above 0x7F.
-    void AppendTsvEscaped(std::string_view Field, bool Special, bool NonAscii, TTextEncoding Encoding);
+    // (D5 5C).
+    void AppendTsvEscaped(std::string_view Field, TTextEncoding Encoding);
     // Quoted, with quotes doubled, when Special (the field holds a comma, a quote, CR or LF) or
     // when a formula is written as text (see CsvRaw).
     void AppendCsvField(std::string_view Field, bool Special);

@@ -106,4 +106,25 @@ TEST(RecordWriterTest, EscapingAndConversionTakeWholeCharacters)
         EXPECT_EQ(LineFor(c), c.Expected) << c.Name;
 }
 
+// A field is read sixteen bytes at a time, then byte by byte: a byte that needs quoting,
+// escaping or converting is found at every place in fields of every length.
+TEST(RecordWriterTest, SpecialBytesAreFoundAnywhereInFieldsOfAnyLength)
+{
+    for (std::size_t length = 1; length <= 40; ++length)
+        for (std::size_t at = 0; at < length; ++at) {
+            const std::string plain(length, 'q');
+            const auto with = [&](std::string_view Bytes) { return std::string(plain).replace(at, 1, Bytes); };
+            const std::string comma = with(","), backslash = with("\\"), bad = with("\xFF");
+            const std::string replaced = with("\xEF\xBF\xBD");
+            const TCase cases[] = {
+                {"comma", Csv, Utf8, comma, '"' + comma + '"'},
+                {"backslash", Tsv, Utf8, backslash, with("\\\\")},
+                {"bad byte", Csv, Utf8, bad, replaced},
+                {"bad byte in tsv", Tsv, Utf8, bad, replaced, false, true},
+            };
+            for (const TCase& c : cases)
+                EXPECT_EQ(LineFor(c), c.Expected) << c.Name << ", length " << length << " at " << at;
+        }
+}
+
 } // namespace
