@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,14 +20,10 @@ struct TCase {
     bool TsvAsUtf8 = false;
 };
 
-// The line TRecordWriter writes for a record whose URI stem is Field (the only column), and
-// File in the file column when there is one.
-std::string LineFor(const TCase& Case, std::string_view File = {})
+// What TRecordWriter writes for records whose URI stem (the only column) is each of Fields, in
+// the layout Case asks for, with File in the file column when there is one.
+std::string OutputFor(const TCase& Case, const std::vector<std::string_view>& Fields, std::string_view File = {})
 {
-    TWideFields wide;
-    wide.Field[colUriStem] = Case.Field;
-    TLogRecord record;
-    record.Fields.SetWide(&wide);
     TExportLayout layout;
     layout.Format = Case.Format;
     layout.Encoding = Case.Encoding;
@@ -39,14 +37,28 @@ std::string LineFor(const TCase& Case, std::string_view File = {})
     std::FILE* out = ::open_memstream(&bytes, &size);
     {
         TRecordWriter writer(out, layout);
-        writer.WriteRecord(0, record, File);
+        for (const std::string_view field : Fields) {
+            TWideFields wide;
+            wide.Field[colUriStem] = field;
+            TLogRecord record;
+            record.Fields.SetWide(&wide);
+            writer.WriteRecord(0, record, File);
+        }
     }
     std::fclose(out);
-    std::string line(bytes, size);
+    std::string output(bytes, size);
     std::free(bytes);
-    const std::string_view end = Case.Format == efCsv ? "\r\n" : "\n";
-    EXPECT_TRUE(line.ends_with(end)) << Case.Name;
-    return line.substr(0, line.size() - std::min(line.size(), end.size()));
+    return output;
+}
+
+std::string_view LineEnd(const TCase& Case) { return Case.Format == efCsv ? "\r\n" : "\n"; }
+
+// The line written for Case.Field, without its end.
+std::string LineFor(const TCase& Case, std::string_view File = {})
+{
+    const std::string line = OutputFor(Case, {Case.Field}, File);
+    EXPECT_TRUE(line.ends_with(LineEnd(Case))) << Case.Name;
+    return line.substr(0, line.size() - std::min(line.size(), LineEnd(Case).size()));
 }
 
 constexpr auto Csv = efCsv;
@@ -110,21 +122,25 @@ TEST(RecordWriterTest, EscapingAndConversionTakeWholeCharacters)
 // escaping or converting is found at every place in fields of every length.
 TEST(RecordWriterTest, SpecialBytesAreFoundAnywhereInFieldsOfAnyLength)
 {
-    for (std::size_t length = 1; length <= 40; ++length)
-        for (std::size_t at = 0; at < length; ++at) {
-            const std::string plain(length, 'q');
-            const auto with = [&](std::string_view Bytes) { return std::string(plain).replace(at, 1, Bytes); };
-            const std::string comma = with(","), backslash = with("\\"), bad = with("\xFF");
-            const std::string replaced = with("\xEF\xBF\xBD");
-            const TCase cases[] = {
-                {"comma", Csv, Utf8, comma, '"' + comma + '"'},
-                {"backslash", Tsv, Utf8, backslash, with("\\\\")},
-                {"bad byte", Csv, Utf8, bad, replaced},
-                {"bad byte in tsv", Tsv, Utf8, bad, replaced, false, true},
-            };
-            for (const TCase& c : cases)
-                EXPECT_EQ(LineFor(c), c.Expected) << c.Name << ", length " << length << " at " << at;
-        }
+    // Field: the byte put into a field of q's; Expected: what it becomes.
+    const TCase kinds[] = {
+        {"comma", Csv, Utf8, ",", ","},
+        {"backslash", Tsv, Utf8, "\\", "\\\\"},
+        {"bad byte", Csv, Utf8, "\xFF", "\xEF\xBF\xBD"},
+        {"bad byte in tsv", Tsv, Utf8, "\xFF", "\xEF\xBF\xBD", false, true},
+    };
+    for (const TCase& kind : kinds) {
+        std::vector<std::string> fields;
+        std::string expected;
+        for (std::size_t length = 1; length <= 40; ++length)
+            for (std::size_t at = 0; at < length; ++at) {
+                fields.push_back(std::string(length, 'q').replace(at, 1, kind.Field));
+                const std::string written = std::string(length, 'q').replace(at, 1, kind.Expected);
+                expected += kind.Field == "," ? '"' + written + '"' : written;
+                expected += LineEnd(kind);
+            }
+        EXPECT_EQ(OutputFor(kind, {fields.begin(), fields.end()}), expected) << kind.Name;
+    }
 }
 
 } // namespace
