@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +32,12 @@ std::vector<std::string> FilesIn(const std::filesystem::path& Folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The longest file name the test's folder takes (NAME_MAX on most file systems).
+std::size_t LongestName(const std::filesystem::path& Folder)
+{
+    return static_cast<std::size_t>(::pathconf(Folder.c_str(), _PC_NAME_MAX));
 }
 
 struct stat StatOf(const std::string& Path)
@@ -226,9 +231,10 @@ TEST_F(ExportFileTest, AGroupThatCannotBeKeptGetsWhatOthersGet)
 TEST_F(ExportFileTest, ATargetNameOfTheLongestLengthIsWritten)
 {
     std::string chinese;
-    while (chinese.size() + 3 <= NAME_MAX - 4)
+    const std::size_t longest = LongestName(FFolder.Folder());
+    while (chinese.size() + 3 <= longest - 4)
         chinese += "\xE4\xB8\xAD"; // 中
-    for (const std::string& name : {std::string(NAME_MAX - 4, 'e') + ".csv", chinese + ".csv"}) {
+    for (const std::string& name : {std::string(longest - 4, 'e') + ".csv", chinese + ".csv"}) {
         SCOPED_TRACE(name.size());
         const std::string target = (FFolder.Folder() / name).string();
         ASSERT_TRUE(ExportRecords(target, FLog, FRows, FLayout));
@@ -244,7 +250,7 @@ TEST_F(ExportFileTest, AFolderThatRefusesTheWriteIsAnError)
     // Even root may not create files in /sys; a missing folder fails the same way, and so does
     // a name longer than a folder allows.
     for (const std::string& target : {std::string("/sys/pelorin-export.csv"), (FFolder.Folder() / "gone" / "out.csv").string(),
-                                      (FFolder.Folder() / std::string(NAME_MAX + 1, 'e')).string()}) {
+                                      (FFolder.Folder() / std::string(LongestName(FFolder.Folder()) + 1, 'e')).string()}) {
         SCOPED_TRACE(target);
         try {
             ExportRecords(target, FLog, FRows, FLayout);
