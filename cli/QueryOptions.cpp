@@ -6,7 +6,7 @@
 const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
     "                     [--hide-spider] [--with-file] [--keyword TEXT] [--sort COLUMN[:desc]]\n"
-    "                     [--format tsv|csv] FILE...\n"
+    "                     [--format tsv|csv] [--csv-raw] [--utf8] FILE...\n"
     "\n"
     "Loads IIS W3C logs and prints the records they show, one per line, tab-separated:\n"
     "the record number, its kind and the fourteen columns, in file order unless --sort.\n"
@@ -27,7 +27,12 @@ const char* const QueryUsage =
     "  --sort COLUMN   order the records by a column named as in the header line (date,\n"
     "                  sc-status, time-taken...); COLUMN:desc for the reverse order; ties\n"
     "                  stay in file order\n"
-    "  --format F      tsv (the default) or csv: RFC 4180, UTF-8 with a byte-order mark\n"
+    "  --format F      tsv (the default) or csv: RFC 4180, UTF-8 with a byte-order mark; a\n"
+    "                  field a spreadsheet would run as a formula (=, +, -, @, tab, CR first)\n"
+    "                  is written as text, behind an apostrophe\n"
+    "  --csv-raw       csv with every field as it stands, formulas too\n"
+    "  --utf8          tsv in UTF-8 whatever the log's encoding (GB18030 converted, bytes\n"
+    "                  that are no text as U+FFFD), as a log store needs it\n"
     "  --help          print this text\n"
     "  --              end of options\n";
 
@@ -58,6 +63,7 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
 {
     TQueryOptions options;
     std::vector<std::string> files;
+    bool tsvAsked = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < Args.size(); ++i) {
         const std::string& arg = Args[i];
@@ -97,6 +103,11 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
                 return std::nullopt;
             }
             options.Format = Args[i] == "csv" ? efCsv : efTsv;
+            tsvAsked = options.Format == efTsv;
+        } else if (arg == "--csv-raw") {
+            options.CsvRaw = true;
+        } else if (arg == "--utf8") {
+            options.Utf8 = true;
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
         } else {
@@ -106,6 +117,13 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
     }
     if (options.Help)
         return options;
+    if (options.CsvRaw) {
+        if (tsvAsked) {
+            Error = "--csv-raw writes csv, not tsv";
+            return std::nullopt;
+        }
+        options.Format = efCsv;
+    }
     if (files.empty()) {
         Error = "no FILE given";
         return std::nullopt;

@@ -21,6 +21,8 @@ struct TQueryOptions {
     int SortColumn = -1; // a TLogColumn; -1 keeps file order
     bool SortDescending = false;
     TExportFormat Format = efTsv;
+    bool CsvRaw = false; // CSV with formulas left as they stand
+    bool Utf8 = false;   // TSV in UTF-8 whatever the log's encoding
     std::vector<std::string> Files; // log files and folders, at least one
 };
 

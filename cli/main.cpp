@@ -87,6 +87,8 @@ int Query(const TQueryOptions& Options, TLogView& View)
     layout.Format = Options.Format;
     layout.FileColumn = Options.WithFile;
     layout.Encoding = store.Encoding();
+    layout.CsvRaw = Options.CsvRaw;
+    layout.TsvAsUtf8 = Options.Utf8;
     TRecordWriter out(stdout, layout);
     if (Options.Count) {
         out.WriteLine("total " + std::to_string(store.Count()));
@@ -110,9 +112,9 @@ int Query(const TQueryOptions& Options, TLogView& View)
         }));
     }
     if (!Options.Count && !Options.Declared && !Options.Stats)
-        View.WriteRows(out, layout);
+        View.WriteRows(out);
     if (!out.Flush()) {
-        Fail(std::string("cannot write the output: ") + std::strerror(errno));
+        Fail(std::string("cannot write the output: ") + std::strerror(out.Error()));
         return ExitLoadFailed;
     }
     return ExitOk;

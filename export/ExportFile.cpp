@@ -1,17 +1,51 @@
 // SPDX-License-Identifier: MIT
 #include "ExportFile.h"
 
+#include "WriteRecords.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 std::string Reason(int Error) { return std::strerror(Error); }
+
+// The longest file name the folder takes.
+std::size_t LongestName(const std::filesystem::path& Folder)
+{
+    const long longest = ::pathconf(Folder.empty() ? "." : Folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+}
+
+// ".NAME.123456.part" for the target NAME, with NAME cut short (at the start of a UTF-8
+// character) when the whole would be longer than the folder takes.
+std::string PartName(const std::string& Name, std::size_t Longest, unsigned Number)
+{
+    const std::string suffix = "." + std::to_string(Number) + ".part";
+    std::size_t keep = std::min(Name.size(), Longest - std::min(Longest, suffix.size() + 1));
+    while (keep > 0 && keep < Name.size() && (static_cast<unsigned char>(Name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + Name.substr(0, keep) + suffix;
+}
+
+// Gives the file the owner, group and permissions of the file it is about to replace, so a
+// private export stays private. When the group cannot be kept (only root may give a file away),
+// the group gets what others get: the bits were meant for another group.
+void TakeModeAndOwner(int File, const struct stat& Old)
+{
+    mode_t mode = Old.st_mode & 0777;
+    if (::fchown(File, Old.st_uid, Old.st_gid) != 0 && ::fchown(File, static_cast<uid_t>(-1), Old.st_gid) != 0)
+        mode = (mode & ~mode_t{070}) | ((mode & 07) << 3);
+    ::fchmod(File, mode); // where it fails the file keeps 0600: never more open than the target
+}
 
 // The temporary file beside the target: removed when the export does not finish.
 class TPartFile {
@@ -19,14 +53,22 @@ public:
     explicit TPartFile(const std::string& Target)
     {
         const std::filesystem::path target(Target);
+        const std::string name = target.filename().string();
+        const std::size_t longest = LongestName(target.parent_path());
+        if (name.size() > longest)
+            throw EExportError("无法在此文件夹中创建导出文件: " + Target + "\n" + Reason(ENAMETOOLONG));
+        // A file that is replaced passes on its mode and owner; the temporary file starts private,
+        // so nobody opens it in between. A new file is made as the target would be if written
+        // directly: 0666 under the user's umask.
+        struct stat old {};
+        const bool replacing = ::lstat(Target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
         std::random_device seed;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            FPath = (target.parent_path() / ("." + target.filename().string() + "." +
-                                             std::to_string(seed() % 1000000) + ".part"))
-                        .string();
-            // 0666 under the umask, as the target would be if written directly.
-            const int fd = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            FPath = (target.parent_path() / PartName(name, longest, seed() % 1000000)).string();
+            const int fd = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
             if (fd >= 0) {
+                if (replacing)
+                    TakeModeAndOwner(fd, old);
                 FFile = ::fdopen(fd, "wb");
                 if (FFile == nullptr) {
                     const int error = errno;
@@ -80,33 +122,9 @@ bool ExportRecords(const std::string& Target, const TWebLog& Log, const TInteger
                    const TExportLayout& Layout, const TExportProgress& Progress, std::stop_token Stop)
 {
     TPartFile part(Target);
-    const std::int32_t count = Rows.Count();
     {
         TRecordWriter writer(part.File(), Layout);
-        writer.WriteHeader();
-        const std::vector<TLogFile>& files = Log.Files();
-        std::vector<std::string> fileNames;
-        if (Layout.FileColumn)
-            for (const TLogFile& file : files)
-                fileNames.push_back(file.ColumnText());
-        TProgressReporter progress(Progress);
-        constexpr std::int32_t checkEvery = 4096;
-        for (std::int32_t row = 0; row < count; ++row) {
-            const std::int32_t index = Rows.GetItem(row);
-            const TLogRecord* record = Log.GetRecord(index);
-            if (record != nullptr) {
-                if (!files.empty()) // each file's bytes are converted from its own encoding
-                    writer.SetEncoding(Log.EncodingOf(index));
-                writer.WriteRecord(index, *record,
-                                   fileNames.empty() ? std::string_view() : fileNames[Log.FileIndexOf(index)]);
-            }
-            if (row % checkEvery == checkEvery - 1) {
-                if (Stop.stop_requested())
-                    return false;
-                progress.ReportDone(row, count);
-            }
-        }
-        if (Stop.stop_requested())
+        if (!WriteRecords(writer, Log, Rows, Progress, Stop))
             return false;
         if (!writer.Flush())
             throw EExportError("写入导出文件时出错，未留下文件: " + Target + "\n" + Reason(writer.Error()));

@@ -9,7 +9,7 @@
 #include <vector>
 
 enum TExportFormat : std::uint8_t {
-    efTsv, // the log's bytes, tab-separated, with backslash escapes: what pelorin-query prints
+    efTsv, // tab-separated, with backslash escapes: what pelorin-query prints and a log store reads
     efCsv, // RFC 4180, UTF-8 with a byte-order mark, so that spreadsheet programs read Chinese right
 };
 
@@ -23,9 +23,17 @@ struct TExportLayout {
     bool FileColumn = false;
     // Columns of TLogColumn, in the order written.
     std::vector<int> Columns = AllColumns();
-    // The encoding of the log's bytes: CSV turns GB18030 into UTF-8, TSV keeps the bytes.
-    // A store of several files changes it per file (SetEncoding).
+    // The encoding of the log's bytes: CSV turns GB18030 into UTF-8, TSV keeps the bytes unless
+    // TsvAsUtf8. A store of several files changes it per file (SetEncoding).
     TTextEncoding Encoding = TTextEncoding::Utf8;
+    // TSV in UTF-8 by the one rule of text/Utf8Text.h, as the window exports it; false keeps the
+    // log's bytes (pelorin-query's default).
+    bool TsvAsUtf8 = false;
+    // CSV with every field as it stands. By default a field that a spreadsheet would evaluate as a
+    // formula (it starts with =, +, -, @, a tab or a CR) is written as text behind an apostrophe,
+    // as OWASP advises: a visitor chooses what user agents and URIs hold. The lone "-" of an empty
+    // IIS field is no formula and stays.
+    bool CsvRaw = false;
 
     static std::vector<int> AllColumns();
 };
@@ -45,6 +53,7 @@ public:
     void WriteRecord(std::int32_t Number, const TLogRecord& Record, std::string_view File = {});
     // The encoding of the records written from now on.
     void SetEncoding(TTextEncoding Encoding) { FLayout.Encoding = Encoding; }
+    const TExportLayout& Layout() const { return FLayout; }
     // A line of text as it stands (the counts of pelorin-query).
     void WriteLine(std::string_view Text);
     // False when the output could not be written (a closed pipe, a full disk); Error then
@@ -55,11 +64,17 @@ public:
 private:
     static constexpr std::size_t BufferSize = std::size_t{1} << 20;
 
+    // A column's field: converted to UTF-8 where the layout asks, then escaped or quoted.
     void AppendField(std::string_view Field);
-    // Backslash, tab, CR and LF become \\, \t, \r and \n; every other byte stays as it is.
-    void AppendTsvEscaped(std::string_view Field);
-    // Quoted, with quotes doubled, when the field holds a comma, a quote, CR or LF.
-    void AppendCsvField(std::string_view Field);
+    // The same, for a field that is not plain ASCII to copy as it is.
+    void AppendSpecialField(std::string_view Field);
+    // Backslash, tab, CR and LF become \\, \t, \r and \n; every other character stays as it is.
+    // In GB18030 only characters of their own are escaped: 0x5C is also the trail byte of 誠
+    // (D5 5C).
+    void AppendTsvEscaped(std::string_view Field, TTextEncoding Encoding);
+    // Quoted, with quotes doubled, when Special (the field holds a comma, a quote, CR or LF) or
+    // when a formula is written as text (see CsvRaw).
+    void AppendCsvField(std::string_view Field, bool Special);
     void EndLine();
     void FlushIfFull();
 

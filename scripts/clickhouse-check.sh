@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the bridge of docs/LOG-STORE.md end to end: installs ClickHouse from Debian, starts a
-# server on the loopback with a throw-away data folder, loads samples/sample.log and a
-# generated log from `pelorin-query --format tsv`, and compares counts (total, a status, the
-# crawlers) with `pelorin-query --count`. The server is stopped and its folder removed on
-# every exit. Not part of the test suite.
-#   scripts/clickhouse-check.sh [BUILD_DIR]      (default build; pelorin-query is built there)
+# server on the loopback with a throw-away data folder, loads samples/sample.log, two GB18030
+# logs and a generated log from `pelorin-query --utf8`, compares counts (total, a status, the
+# crawlers) with `pelorin-query --count`, and reads every record back to compare it with what
+# pelorin-query printed. The server is stopped and its folder removed on every exit. Not part
+# of the test suite.
+#   scripts/clickhouse-check.sh [BUILD_DIR]      (default build; pelorin-query is built there;
+#                                                 a relative folder is taken from the repository)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+[[ $build == /* ]] || build=$PWD/$build
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -23,7 +26,7 @@ if [ ! -x "$build/cli/pelorin-query" ] || [ ! -x "$build/bench/pelorin-generate-
     cmake -S . -B "$build" -G Ninja > /dev/null
     cmake --build "$build" --target pelorin-query pelorin-generate-log > /dev/null
 fi
-query="$PWD/$build/cli/pelorin-query"
+query="$build/cli/pelorin-query"
 
 work=$(mktemp -d /tmp/pelorin-clickhouse-XXXXXX)
 server_pid=""
@@ -90,17 +93,17 @@ echo "clickhouse $(client --query 'SELECT version()') on 127.0.0.1:$port"
 # The table of docs/LOG-STORE.md, on one server.
 client --multiquery < docs/log-store-table.sql
 
-# Each log goes in as pelorin-query prints it, with the file name in front of every line.
+# Each log goes in as pelorin-query prints it in UTF-8, with the file name in front of every line.
 load() {
     local file=$1
-    "$query" --format tsv "$file" |
+    "$query" --utf8 "$file" |
         awk -v file="$(printf '%s' "$file" | sed 's/\\/\\\\/g; s/\t/\\t/g')" \
             'BEGIN { OFS = "\t" } NR == 1 { print "file", $0; next } { print file, $0 }' |
         client --query "INSERT INTO pelorin.iis FORMAT TabSeparatedWithNames"
 }
 
 generated="$work/generated.log"
-"$PWD/$build/bench/pelorin-generate-log" --size-mb 64 --seed 3 "$generated" > /dev/null
+"$build/bench/pelorin-generate-log" --size-mb 64 --seed 3 "$generated" > /dev/null
 crawlers=$(printf '%s' "Google,Isaac,SurveyBot,Baiduspider,Baidu-Transcoder,yahoo,yisou,ia_archiver,P.Arthur,FAST-WebCrawler,Microsoft-ATL-Native,TurnitinBot,WebGather,Sleipnir,MSNbot,Slurp,sohu-search,MSIECrawler,Alexa,sogou,QQsoso" |
     awk -v RS=, '{ printf "%spositionCaseInsensitive(user_agent, '\''%s'\'') > 0", (NR > 1 ? " OR " : ""), $1 }')
 
@@ -114,7 +117,26 @@ check() {
         failed=1
     fi
 }
-for file in samples/sample.log "$generated"; do
+# Every record as the store holds it, field by field, against pelorin-query's own lines.
+same_records() {
+    local file=$1
+    local columns="record, kind, date, time, method, uri_stem, uri_query, client_ip, sc_status, user_agent, cookie, host, referer, cs_bytes, sc_bytes, time_taken"
+    client --query "SELECT $columns FROM pelorin.iis WHERE file = '$file' ORDER BY record FORMAT JSONEachRow" > "$work/stored.json"
+    "$query" --utf8 "$file" > "$work/printed.tsv"
+    python3 - "$work/printed.tsv" "$work/stored.json" <<'PY'
+import json, re, sys
+unescape = {'\\\\': '\\', '\\t': '\t', '\\r': '\r', '\\n': '\n'}
+with open(sys.argv[1], encoding='utf-8', errors='surrogateescape', newline='\n') as printed:
+    lines = printed.read().split('\n')[1:-1]
+printed = [[re.sub(r'\\[\\trn]', lambda m: unescape[m.group()], field) for field in line.split('\t')] for line in lines]
+with open(sys.argv[2], encoding='utf-8', errors='surrogateescape') as stored:
+    stored = [[str(value) for value in json.loads(line).values()] for line in stored]
+differ = sum(a != b for a, b in zip(printed, stored)) + abs(len(printed) - len(stored))
+print(f'{len(stored)} of {len(printed)} records' + (f', {differ} differ' if differ else ''))
+PY
+}
+
+for file in samples/sample.log tests/data/repro/gb18030-backslash-trail.log tests/data/cli/gb18030-quotes.log "$generated"; do
     load "$file"
     echo "$file"
     where="file = '$file'"
@@ -127,5 +149,6 @@ for file in samples/sample.log "$generated"; do
     shown=$("$query" --count --hide-spider --hide-image "$file" | awk '$1 == "shown" { print $2 }')
     check "no crawlers, no resources" "$shown" \
         "$(client --query "SELECT count() FROM pelorin.iis WHERE $where AND kind != 2 AND NOT ($crawlers)")"
+    check "every field" "$total of $total records" "$(same_records "$file")"
 done
 exit $failed

@@ -32,25 +32,31 @@ void TfrmMain::mExportClick()
         return;
     }
     std::optional<QString> chosen;
+    bool raw = false;
     if (FChooseExportFile) {
         chosen = FChooseExportFile();
     } else {
+        // CSV is for spreadsheets: a field a spreadsheet would run as a formula is written as
+        // text, unless the user asks for the bytes as they are.
         QFileDialog dialog(this, QStringLiteral("导出"));
         dialog.setObjectName(QStringLiteral("dlgExport"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         const QString csv = QStringLiteral("CSV 文件 (*.csv)");
+        const QString csvRaw = QStringLiteral("CSV 文件，公式原样写出 (*.csv)");
         const QString tsv = QStringLiteral("TSV 文件 (*.tsv)");
-        dialog.setNameFilters({csv, tsv});
+        dialog.setNameFilters({csv, csvRaw, tsv});
         dialog.setDefaultSuffix(QStringLiteral("csv"));
         dialog.selectFile(SuggestedExportFile());
         connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& Filter) {
             dialog.setDefaultSuffix(Filter == tsv ? QStringLiteral("tsv") : QStringLiteral("csv"));
         });
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = dialog.selectedFiles().first();
+            raw = dialog.selectedNameFilter() == csvRaw;
+        }
     }
     if (chosen)
-        ExportShownRows(*chosen);
+        ExportShownRows(*chosen, raw);
 }
 
 // A name for the export: the log's own beside it, or "pelorin-export" for several files.
@@ -63,7 +69,7 @@ QString TfrmMain::SuggestedExportFile() const
     return log.dir().filePath(log.completeBaseName() + QStringLiteral(".csv"));
 }
 
-void TfrmMain::ExportShownRows(const QString& FileName)
+void TfrmMain::ExportShownRows(const QString& FileName, bool CsvRaw)
 {
     RunCommand([&] {
         const TWebLog& store = FView.Store();
@@ -77,6 +83,8 @@ void TfrmMain::ExportShownRows(const QString& FileName)
                 layout.Columns.push_back(column);
         layout.Encoding = store.Encoding();
         layout.FileColumn = store.Files().size() > 1; // as the list shows it
+        layout.TsvAsUtf8 = true; // the window's exports are text: UTF-8 whatever the log holds
+        layout.CsvRaw = CsvRaw;
 
         QProgressDialog progress(QStringLiteral("正在导出 %1 条记录…").arg(FView.RowCount()), QStringLiteral("取消"), 0,
                                  100, this);

@@ -166,7 +166,7 @@ private:
     void FilterOnColumn(int Column);
     void CreateSortControls();
     void CreateExportControls();
-    void ExportShownRows(const QString& FileName);
+    void ExportShownRows(const QString& FileName, bool CsvRaw = false);
     QString SuggestedExportFile() const;
     // Selects the view's current row, if any, and brings it into view.
     void SelectCurrentRow(int Column);

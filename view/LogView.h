@@ -134,9 +134,8 @@ public:
     // Counted here, on the calling thread (pelorin-query).
     std::optional<TLogStatistics> ComputeStatistics() const;
 
-    // ---- Writing the shown rows (pelorin-query): each record with its number and, when
-    // Layout has the column, its file's path as listed.
-    void WriteRows(TRecordWriter& Writer, const TExportLayout& Layout) const;
+    // ---- Writing the shown rows (pelorin-query), in the writer's layout.
+    void WriteRows(TRecordWriter& Writer) const;
 
     // For the walk's tests and benchmarks.
     TFilterEngine& Engine() { return FEngine; }

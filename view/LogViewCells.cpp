@@ -2,6 +2,7 @@
 // What a view shows in its cells, the row a typed prefix finds, and the shown rows written out.
 #include "LogView.h"
 
+#include "export/WriteRecords.h"
 #include "text/CaseFold.h"
 #include "text/Gb18030Converter.h"
 #include "text/Utf8Text.h"
@@ -112,19 +113,4 @@ std::int32_t TLogView::FindRowStartingWith(int Column, std::string_view Typed, s
     return -1;
 }
 
-void TLogView::WriteRows(TRecordWriter& Writer, const TExportLayout& Layout) const
-{
-    const TWebLog& store = Store();
-    std::vector<std::string> fileNames;
-    if (Layout.FileColumn)
-        for (const TLogFile& file : store.Files())
-            fileNames.push_back(file.ColumnText());
-    Writer.WriteHeader();
-    for (std::int32_t row = 0; row < FRows.Count(); ++row) {
-        const std::int32_t record = FRows.Data()[row];
-        if (!store.Files().empty()) // the bytes of each file are converted from its own encoding
-            Writer.SetEncoding(store.EncodingOf(record));
-        Writer.WriteRecord(record, *store.GetRecord(record),
-                           fileNames.empty() ? std::string_view() : fileNames[store.FileIndexOf(record)]);
-    }
-}
+void TLogView::WriteRows(TRecordWriter& Writer) const { WriteRecords(Writer, Store(), FRows); }

@@ -7,8 +7,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +33,31 @@ std::vector<std::string> FilesIn(const std::filesystem::path& Folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The longest file name the test's folder takes (NAME_MAX on most file systems).
+std::size_t LongestName(const std::filesystem::path& Folder)
+{
+    return static_cast<std::size_t>(::pathconf(Folder.c_str(), _PC_NAME_MAX));
+}
+
+struct stat StatOf(const std::string& Path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(Path.c_str(), &status), 0) << Path;
+    return status;
+}
+
+// Sets the umask for the scope, so that the modes a test sees do not hang on the shell's.
+class TScopedUmask {
+public:
+    explicit TScopedUmask(mode_t Mask) : FOld(::umask(Mask)) {}
+    ~TScopedUmask() { ::umask(FOld); }
+    TScopedUmask(const TScopedUmask&) = delete;
+    TScopedUmask& operator=(const TScopedUmask&) = delete;
+
+private:
+    mode_t FOld;
+};
 
 // A GB18030 log: "新闻" is D0C2 CEC5, "引" D2FD.
 const std::string Gb18030Log = "#Fields: date time cs-uri-stem cs(User-Agent) sc-status\n"
@@ -135,10 +165,92 @@ TEST_F(ExportFileTest, ACancelLeavesNoFileAndTheOldTargetAlone)
     EXPECT_EQ(FilesIn(FFolder.Folder()), (std::vector<std::string>{"out.csv", "test.log"}));
 }
 
+// A replaced file keeps who may read it; a new one is made under the user's umask.
+TEST_F(ExportFileTest, KeepsTheModeAndOwnerOfTheFileItReplaces)
+{
+    const TScopedUmask umask(022);
+    const std::string target = (FFolder.Folder() / "private.csv").string();
+    std::ofstream(target) << "older export";
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    // Root may give the old file away, and the export must give the new one back.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    }
+    ASSERT_TRUE(ExportRecords(target, FLog, FRows, FLayout));
+    const struct stat status = StatOf(target);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(status.st_uid, 4321u);
+        EXPECT_EQ(status.st_gid, 4322u);
+    }
+
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        const TScopedUmask scoped(mask);
+        const std::string fresh = (FFolder.Folder() / ("new-" + std::to_string(mask) + ".csv")).string();
+        ASSERT_TRUE(ExportRecords(fresh, FLog, FRows, FLayout));
+        EXPECT_EQ(StatOf(fresh).st_mode & 07777, 0666u & ~mask) << fresh;
+    }
+}
+
+// A user who may replace a file but not give the new one its group: the old group's bits
+// would go to the user's own group, so that group gets only what others get.
+TEST_F(ExportFileTest, AGroupThatCannotBeKeptGetsWhatOthersGet)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr || nobody->pw_uid == 0)
+        GTEST_SKIP() << "needs root and a user nobody";
+    const TScopedUmask umask(022);
+    ASSERT_EQ(::chmod(FFolder.Folder().c_str(), 0777), 0);
+    const std::string target = (FFolder.Folder() / "shared.csv").string();
+    std::ofstream(target) << "older export";
+    ASSERT_EQ(::chown(target.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0); // root's group may read, nobody else
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(2);
+        try {
+            ::_exit(ExportRecords(target, FLog, FRows, FLayout) ? 0 : 3);
+        } catch (...) {
+            ::_exit(4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const struct stat written = StatOf(target);
+    EXPECT_EQ(written.st_uid, nobody->pw_uid);
+    EXPECT_EQ(written.st_gid, nobody->pw_gid);
+    EXPECT_EQ(written.st_mode & 07777, 0600u);
+}
+
+// The temporary file beside the target needs a longer name; a target name as long as the
+// folder allows must still be written.
+TEST_F(ExportFileTest, ATargetNameOfTheLongestLengthIsWritten)
+{
+    std::string chinese;
+    const std::size_t longest = LongestName(FFolder.Folder());
+    while (chinese.size() + 3 <= longest - 4)
+        chinese += "\xE4\xB8\xAD"; // 中
+    for (const std::string& name : {std::string(longest - 4, 'e') + ".csv", chinese + ".csv"}) {
+        SCOPED_TRACE(name.size());
+        const std::string target = (FFolder.Folder() / name).string();
+        ASSERT_TRUE(ExportRecords(target, FLog, FRows, FLayout));
+        std::vector<std::string> expected{name, "test.log"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(FFolder.Folder()), expected);
+        std::filesystem::remove(target);
+    }
+}
+
 TEST_F(ExportFileTest, AFolderThatRefusesTheWriteIsAnError)
 {
-    // Even root may not create files in /sys; a missing folder fails the same way.
-    for (const std::string& target : {std::string("/sys/pelorin-export.csv"), (FFolder.Folder() / "gone" / "out.csv").string()}) {
+    // Even root may not create files in /sys; a missing folder fails the same way, and so does
+    // a name longer than a folder allows.
+    for (const std::string& target : {std::string("/sys/pelorin-export.csv"), (FFolder.Folder() / "gone" / "out.csv").string(),
+                                      (FFolder.Folder() / std::string(LongestName(FFolder.Folder()) + 1, 'e')).string()}) {
         SCOPED_TRACE(target);
         try {
             ExportRecords(target, FLog, FRows, FLayout);
@@ -146,8 +258,10 @@ TEST_F(ExportFileTest, AFolderThatRefusesTheWriteIsAnError)
         } catch (const EExportError& error) {
             EXPECT_NE(std::string(error.what()).find(target), std::string::npos) << error.what();
         }
-        EXPECT_FALSE(std::filesystem::exists(target));
+        std::error_code unreadable; // a name too long cannot even be looked up
+        EXPECT_FALSE(std::filesystem::exists(target, unreadable));
     }
+    EXPECT_EQ(FilesIn(FFolder.Folder()), (std::vector<std::string>{"test.log"}));
 }
 
 // A write that fails halfway (here the file size limit, as a full disk would) leaves no file.

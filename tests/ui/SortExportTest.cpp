@@ -160,9 +160,10 @@ private slots:
         const QString tsv = FFolder.filePath(QStringLiteral("shown.tsv"));
         window.SetExportChooser([&]() -> std::optional<QString> { return tsv; });
         Child<QAction>(window, "mExport")->trigger();
+        // The window's TSV is text too: UTF-8, whatever the log holds.
         QCOMPARE(ReadAll(tsv), std::string("date\ttime\tcs-uri-stem\tsc-status\n"
                                            "2026-03-01\t10:00:01\t/a,b.html\t200\n"
-                                           "2026-03-01\t10:00:00\t/\xD0\xC2\xCE\xC5.html\t404\n"));
+                                           "2026-03-01\t10:00:00\t/\xE6\x96\xB0\xE9\x97\xBB.html\t404\n"));
     }
 
     // The export's dialog offers the log's own name beside it, and the status bar says where
@@ -190,6 +191,34 @@ private slots:
         Child<QAction>(window, "mExport")->trigger();
         QCOMPARE(Child<QStatusBar>(window, "StatusBar1")->currentMessage(),
                  QStringLiteral("已导出 3 条记录: %1").arg(target));
+    }
+
+    // A field a spreadsheet would run is written as text, unless the dialog's raw CSV is chosen.
+    void TheExportDialogChoosesFormulasAsTextOrAsTheyStand()
+    {
+        TTestWindow window;
+        window.Load("#Fields: date time cs-uri-stem cs(User-Agent)\n2026-03-01 10:00:00 /a.html =1+2\n");
+        window.ApplyFilter();
+        const struct {
+            int Filter;
+            const char* Field;
+        } cases[] = {{0, "\"'=1+2\""}, {1, "=1+2"}};
+        for (const auto& c : cases) {
+            const QString target = FFolder.filePath(QStringLiteral("formula-%1.csv").arg(c.Filter));
+            QTimer chooser;
+            connect(&chooser, &QTimer::timeout, this, [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    chooser.stop();
+                    dialog->selectNameFilter(dialog->nameFilters().at(c.Filter));
+                    dialog->selectFile(target);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            });
+            chooser.start(0);
+            Child<QAction>(window, "mExport")->trigger();
+            const std::string text = ReadAll(target);
+            QVERIFY2(text.find(std::string(",") + c.Field + "\r\n") != std::string::npos, text.c_str());
+        }
     }
 
     void ACancelledExportLeavesNoFile()
