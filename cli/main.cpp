@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // pelorin-query: the command-line face of the log store, for scripts and for checking the
 // loader against logs from elsewhere.
-#include "text/Utf8Text.h"
 #include "QueryOptions.h"
 #include "export/RecordWriter.h"
 #include "filtering/FilterEngine.h"
@@ -122,13 +121,7 @@ int Query(const TQueryOptions& Options)
     }
     if (Options.Stats) {
         const std::optional<TLogStatistics> stats = ComputeLogStatistics(*WebLog, shown);
-        // Figures of several files name values from any of them: in a mixed store a value that
-        // is not UTF-8 comes from a GB18030 file.
-        out.WriteLine(StatisticsJson(*stats, [&](std::string_view Text) {
-            const bool utf8 = !anyGb18030 ||
-                              (!allGb18030 && IsValidUtf8(reinterpret_cast<const unsigned char*>(Text.data()), Text.size()));
-            return LogTextToUtf8(Text, utf8 ? TTextEncoding::Utf8 : TTextEncoding::Gb18030);
-        }));
+        out.WriteLine(StatisticsJson(*stats)); // each value decoded by its own file's encoding
     }
     if (!Options.Count && !Options.Declared && !Options.Stats) {
         const std::vector<std::string> fileNames = Options.WithFile ? FileColumnTexts(*WebLog) : std::vector<std::string>();
