@@ -21,7 +21,9 @@
 // bars; see text/LogDateTime.h and text/LogNumber.h). A record of a header block without the
 // column, or with "2016-02-30" for a date, is no part of it, as if the column were not
 // declared; nothing it never logged counts as 0. Shares are out of those records, and a
-// figure taken over no record is empty. Texts are the log's bytes, each with the encoding of
+// figure taken over no record is empty. The user agent figures are taken over every shown
+// record: the loader stores an agent of "-" as empty, so "logged none" and "not logged" look
+// alike there. Texts are the log's bytes, each with the encoding of
 // the file it came from. Numbers read and sums saturate at 2^64 - 1; a figure that reached it
 // is a lower bound and is named in AtLeast.
 
@@ -103,7 +105,7 @@ struct TTopEntry {
     std::optional<std::uint64_t> BytesSent;  // when some of its records logged sc-bytes (not referers)
     std::optional<double> MeanTimeTaken;     // URI lists, when some of its records logged time-taken
     bool Crawler = false;                    // user agents
-    bool AtLeast = false;                    // BytesSent or MeanTimeTaken reached 2^64 - 1
+    bool AtLeast = false;                    // BytesSent or MeanTimeTaken is a lower bound
 };
 
 enum TTopList : std::uint8_t {

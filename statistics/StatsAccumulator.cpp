@@ -52,8 +52,18 @@ TValue& Count(TTextTable<TValue>& Table, TTextHash Hash, std::int32_t Record)
 TStatsAccumulator::TStatsAccumulator(const TWebLog& Log, TStatsPart Parts)
     : FLog(Log), FParts(Parts), FCountUntimed(Log.HasField(colTimeTaken))
 {
-    if (FParts & spRequests)
-        SmallTimes.resize(SmallTimeTaken);
+}
+
+// A time-taken value past the histogram's end: the histogram grows to hold it, up to
+// SmallTimeTaken; beyond, it is counted per distinct value.
+void TStatsAccumulator::AddLargerTime(std::uint64_t Value)
+{
+    if (Value >= SmallTimeTaken) {
+        ++LargeTimes[Value];
+        return;
+    }
+    SmallTimes.resize(std::min(SmallTimeTaken, std::max<std::size_t>(2 * SmallTimes.size(), Value + 1)));
+    ++SmallTimes[Value];
 }
 
 std::array<std::int64_t, StatusClassCount>& TStatsAccumulator::MinuteOf(std::int64_t Minute)
@@ -202,10 +212,10 @@ void TStatsAccumulator::AddRequest(const TPending& Item, std::int32_t Record)
     }
     if (Item.TimeTaken) {
         ++TimeTakenCount;
-        if (Item.TimeTaken->Value < SmallTimeTaken)
-            ++SmallTimes[static_cast<std::size_t>(Item.TimeTaken->Value)];
+        if (Item.TimeTaken->Value < SmallTimes.size())
+            ++SmallTimes[Item.TimeTaken->Value];
         else
-            ++LargeTimes[Item.TimeTaken->Value];
+            AddLargerTime(Item.TimeTaken->Value);
     }
     if (Item.Second) {
         MinSecond = std::min(MinSecond, *Item.Second);

@@ -84,6 +84,7 @@ enum TStatsPart : std::uint8_t {
 class TStatsAccumulator {
 public:
     // Time-taken values below this are counted in a histogram, larger ones per distinct value.
+    // The histogram grows to the largest value met, so that a few records cost little.
     static constexpr std::size_t SmallTimeTaken = 1 << 16;
     // Status codes of three digits without a leading zero, by far the most, are counted by
     // their number; any other text that reads as a number in OddStatusHits.
@@ -139,6 +140,7 @@ private:
     void AddRequest(const TPending& Item, std::int32_t Record);
     void AddClient(const TPending& Item, std::int32_t Record);
     std::array<std::int64_t, StatusClassCount>& MinuteOf(std::int64_t Minute);
+    void AddLargerTime(std::uint64_t Value);
 
     const TWebLog& FLog;
     TStatsPart FParts;
