@@ -321,11 +321,17 @@ TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clie
         return false;
     };
 
-    // The records each figure is taken over, where the tables hold them.
+    // The records each figure is taken over, where the tables hold them. The bars hold every
+    // record with a real date and time (the minutes lie scattered in a map: summed there,
+    // they cost a cache miss each, several milliseconds on a month of a busy site).
+    std::optional<TRequestsOverTime> bars;
     std::int64_t timed = 0;
-    for (const auto& [minute, hits] : Requests.MinuteHits)
-        for (const std::int64_t classHits : hits)
-            timed += classHits;
+    if (Requests.MinSecond <= Requests.MaxSecond) {
+        bars = RequestsOverTime(Requests);
+        for (const TTimeBucket& bar : bars->Buckets)
+            for (const std::int64_t classHits : bar.Hits)
+                timed += classHits;
+    }
     std::int64_t statuses = 0;
     std::int64_t notFound = Requests.StatusHits[404];
     for (const std::int64_t hits : Requests.StatusHits)
@@ -336,7 +342,7 @@ TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clie
     }
     const std::int64_t uris = RequestTops.UriHits;
 
-    if (declares(StatsKey::TimeSpan, {colDate, colTime}, timed) && timed > 0)
+    if (declares(StatsKey::TimeSpan, {colDate, colTime}, timed) && bars)
         stats.Span = TTimeSpan{Requests.MinSecond, Requests.MaxSecond};
     if (declares(StatsKey::UniqueVisitors, {colDate, colClientIP}, Clients.VisitorRecords))
         stats.UniqueVisitors = static_cast<std::int64_t>(Clients.Visitors.Count());
@@ -354,8 +360,8 @@ TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clie
     const bool hasTimeTaken = declares(StatsKey::TimeTaken, {colTimeTaken}, Requests.TimeTakenCount);
     if (hasTimeTaken && Requests.TimeTakenCount > 0)
         stats.TimeTaken = TimeTakenFigures(Requests);
-    if (declares(StatsKey::RequestsOverTime, {colDate, colTime}, timed) && timed > 0)
-        stats.RequestsOverTime = RequestsOverTime(Requests);
+    if (declares(StatsKey::RequestsOverTime, {colDate, colTime}, timed) && bars)
+        stats.RequestsOverTime = std::move(bars);
     if (declares(StatsKey::StatusCodes, {colStatus}, statuses)) {
         std::vector<TStatusCount> codes;
         const auto add = [&](std::string Code, std::int64_t Hits) {
