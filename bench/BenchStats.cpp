@@ -2,9 +2,14 @@
 // pelorin-bench-stats: loads a log once, then times the statistics of the shown records, as
 // the window computes them after every filter walk: all records, the records of a filter,
 // and 10,000 records spread over the log. It also prints how much the peak memory grew.
+// With --hostile it times logs whose user agents and referers a visitor crafted against an
+// unkeyed hash (HashFlood.h) beside logs of random ones instead.
 //   pelorin-bench-stats [--runs N] LOGFILE
+//   pelorin-bench-stats [--runs N] --hostile [--texts N]
 #include "BenchArguments.h"
+#include "HashFlood.h"
 #include "Median.h"
+#include "ScratchLog.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/WebLog.h"
 #include "statistics/LogStatistics.h"
@@ -36,13 +41,66 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Agents and referers whose unkeyed XXH3 hashes share the bits that choose a statistics
+// table's segment and home slot (46 s where random ones took 0.16 s), beside random ones.
+int RunHostileCases(int Runs, std::size_t Texts)
+{
+    std::printf("runs        %d per case, median\n\n", Runs);
+    std::printf("%-44s %9s %10s %10s\n", "case", "records", "load", "statistics");
+    const auto timeCase = [&](const char* Kind, const std::vector<std::string>& Agents,
+                              const std::vector<std::string>& Referers) {
+        TScratchLog log;
+        log.Write("#Fields: date time c-ip cs(User-Agent) cs(Referer)\n");
+        for (std::size_t i = 0; i < Texts; ++i)
+            log.Write("2026-03-01 10:00:00 10.0.0.1 " + Agents[i] + " " + Referers[i] + "\n");
+        TWebLog store;
+        const auto loadStart = TClock::now();
+        if (!store.LoadFromFile(log.Close()))
+            return false;
+        const double load = SecondsSince(loadStart);
+        TIntegerList shown;
+        for (std::int32_t i = 0; i < store.Count(); ++i)
+            shown.Add(i);
+        std::vector<double> seconds;
+        for (int run = 0; run < Runs; ++run) {
+            const auto start = TClock::now();
+            ComputeLogStatistics(store, shown);
+            seconds.push_back(SecondsSince(start));
+        }
+        const std::string name = std::to_string(Texts) + " " + Kind + " agents and referers";
+        std::printf("%-44s %9d %9.3fs %9.3fs\n", name.c_str(), store.Count(), load, Median(seconds));
+        std::fflush(stdout);
+        return true;
+    };
+    const bool done = timeCase("XXH3-flooding", CraftFloodTexts(TFloodTarget::TopAndLowBits, Texts, 1),
+                               CraftFloodTexts(TFloodTarget::TopAndLowBits, Texts, 2)) &&
+                      timeCase("random", RandomTexts(Texts, 1), RandomTexts(Texts, 2));
+    std::printf("peak RSS    %.1f MiB\n", PeakMiB());
+    return done ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--hostile")
+            continue;
+        int runs = 5;
+        std::size_t texts = 200'000;
+        for (int j = 1; j < argc; ++j) {
+            const std::string arg = argv[j];
+            if (arg == "--runs" && j + 1 < argc)
+                runs = std::max(1, std::atoi(argv[++j]));
+            else if (arg == "--texts" && j + 1 < argc)
+                texts = static_cast<std::size_t>(std::max(1, std::atoi(argv[++j])));
+        }
+        return RunHostileCases(runs, texts);
+    }
     const std::optional<TBenchArguments> arguments = ParseBenchArguments(argc, argv, 7);
     if (!arguments) {
-        std::fprintf(stderr, "usage: pelorin-bench-stats [--runs N] LOGFILE\n");
+        std::fprintf(stderr, "usage: pelorin-bench-stats [--runs N] LOGFILE\n"
+                             "       pelorin-bench-stats [--runs N] --hostile [--texts N]\n");
         return 2;
     }
     const int runs = arguments->Runs;

@@ -2,7 +2,9 @@
 #include "HostileCases.h"
 
 #include "BenchArguments.h"
+#include "HashFlood.h"
 #include "Median.h"
+#include "ScratchLog.h"
 #include "filtering/FilterEngine.h"
 #include "logstore/WebLog.h"
 
@@ -10,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -22,34 +22,6 @@ double SecondsSince(TClock::time_point Start)
 {
     return std::chrono::duration<double>(TClock::now() - Start).count();
 }
-
-// A log file in /tmp that is removed when it goes.
-class TScratchLog {
-public:
-    TScratchLog()
-    {
-        char name[] = "/tmp/pelorin-hostile-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        FPath = name;
-        FFile = std::fopen(name, "wb");
-    }
-    ~TScratchLog() { ::unlink(FPath.c_str()); }
-    TScratchLog(const TScratchLog&) = delete;
-    TScratchLog& operator=(const TScratchLog&) = delete;
-
-    void Write(const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), FFile); }
-    const std::string& Close()
-    {
-        std::fclose(FFile);
-        return FPath;
-    }
-
-private:
-    std::string FPath;
-    std::FILE* FFile = nullptr;
-};
 
 // Agents of 920 bytes that agree in the length and in the 8-byte words at the start, the
 // end, a third and two thirds of the way, and differ in a number at byte 100; one in three
@@ -92,7 +64,7 @@ double MedianFilter(const TWebLog& Store, const TFilterSettings& Settings, int R
 
 void PrintCase(const char* Name, std::int32_t Shown, double Load, double Filter)
 {
-    std::printf("%-34s %9d %9.3fs %9.3fs %8.2f\n", Name, Shown, Load, Filter, Filter / Load);
+    std::printf("%-40s %9d %9.3fs %9.3fs %8.2f\n", Name, Shown, Load, Filter, Filter / Load);
     std::fflush(stdout);
 }
 
@@ -102,7 +74,7 @@ int RunHostileCases(int Runs, int Agents)
 {
     TWebLog store;
     std::printf("runs        %d per case, median\n\n", Runs);
-    std::printf("%-34s %9s %10s %10s %8s\n", "case", "shown", "load", "filter", "ratio");
+    std::printf("%-40s %9s %10s %10s %8s\n", "case", "shown", "load", "filter", "ratio");
     std::fflush(stdout);
 
     {
@@ -117,6 +89,22 @@ int RunHostileCases(int Runs, int Agents)
         const std::string name = std::to_string(Agents) + " colliding agents, crawlers";
         PrintCase(name.c_str(), shown, load, filter);
     }
+    // Agents whose unkeyed XXH3 hashes share the low 32 bits, the agent table's slot bits
+    // (11.7 s where random agents took 0.09 s), beside random agents of the same bytes.
+    const auto agentsCase = [&](const char* Kind, const std::vector<std::string>& Texts) {
+        TScratchLog log;
+        log.Write("#Fields: date time cs(User-Agent)\n");
+        for (const std::string& agent : Texts)
+            log.Write("2026-03-01 10:00:00 " + agent + "\n");
+        const std::string& path = log.Close();
+        const double load = MedianLoad(store, path, Runs);
+        std::int32_t shown = 0;
+        const double filter = MedianFilter(store, {false, true, false, ""}, Runs, shown);
+        const std::string name = std::to_string(Agents) + " " + Kind + " agents, crawlers";
+        PrintCase(name.c_str(), shown, load, filter);
+    };
+    agentsCase("XXH3-flooding", CraftFloodTexts(TFloodTarget::LowBits, static_cast<std::size_t>(Agents), 1));
+    agentsCase("random", RandomTexts(static_cast<std::size_t>(Agents), 1));
     {
         TScratchLog log;
         log.Write("#Fields: cs-uri-stem\n/");

@@ -101,15 +101,7 @@ int Query(const TQueryOptions& Options, TLogView& View)
     }
     if (Options.Stats) {
         const std::optional<TLogStatistics> stats = View.ComputeStatistics();
-        // Figures of several files name values from any of them: in a mixed store a value that
-        // is not UTF-8 comes from a GB18030 file.
-        const bool anyGb18030 = store.AnyFileIn(TTextEncoding::Gb18030);
-        const bool allGb18030 = store.EveryFileIn(TTextEncoding::Gb18030);
-        out.WriteLine(StatisticsJson(*stats, [&](std::string_view Text) {
-            const bool utf8 = !anyGb18030 ||
-                              (!allGb18030 && IsValidUtf8(reinterpret_cast<const unsigned char*>(Text.data()), Text.size()));
-            return LogTextToUtf8(Text, utf8 ? TTextEncoding::Utf8 : TTextEncoding::Gb18030);
-        }));
+        out.WriteLine(StatisticsJson(*stats)); // each value decoded by its own file's encoding
     }
     if (!Options.Count && !Options.Declared && !Options.Stats)
         View.WriteRows(out);

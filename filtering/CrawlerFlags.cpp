@@ -3,27 +3,28 @@
 
 #include "CrawlerMatcher.h"
 #include "base/HelperThread.h"
+#include "base/KeyedHash.h"
 #include "logstore/Crawlers.h"
 
 #include <exception>
 #include <string_view>
 #include <vector>
-#include <xxhash.h>
 
-std::uint64_t UserAgentHash(std::string_view Agent) { return XXH3_64bits(Agent.data(), Agent.size()); }
+std::uint64_t UserAgentHash(std::string_view Agent) { return TKeyedHash()(Agent); }
 
 namespace {
 
 // The crawler answer of each distinct user agent met so far: an open-addressing table that
 // grows by doubling, with the hash kept beside each entry so that most probes compare one
-// number, not a hundred bytes.
+// number, not a hundred bytes. The slot comes from the low bits of a keyed hash (see
+// UserAgentHash), which no visitor can aim at.
 class TAgentTable {
 public:
     TAgentTable() : FMatcher(SpiderList()) {}
 
     std::uint8_t FlagOf(std::string_view Agent)
     {
-        const std::uint64_t hash = UserAgentHash(Agent);
+        const std::uint64_t hash = FHash(Agent);
         std::size_t slot = static_cast<std::size_t>(hash) & (FSlots.size() - 1);
         for (;; slot = (slot + 1) & (FSlots.size() - 1)) {
             TSlot& entry = FSlots[slot];
@@ -61,6 +62,7 @@ private:
         }
     }
 
+    TKeyedHash FHash;
     TCrawlerMatcher FMatcher;
     std::vector<TSlot> FSlots = std::vector<TSlot>(1024);
     std::size_t FCount = 0;

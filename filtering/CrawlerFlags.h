@@ -14,7 +14,8 @@
 // an error on the helper is thrown to the caller.
 std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log, std::int32_t ParallelThreshold);
 
-// The hash of a user agent in the table of distinct agents. Every byte counts: the agent is
-// chosen by the visitor, and agents that hash alike make every probe of the table compare
-// them all, so a hash of a few sampled bytes lets a hostile crawler freeze the filter.
+// The hash of a user agent in the table of distinct agents. Every byte counts, and it is keyed
+// by a secret of the process (base/KeyedHash.h): the agent is chosen by the visitor, and
+// agents that hash alike make every probe of the table compare them all, so a hash of a few
+// sampled bytes, or one a visitor can invert, lets a hostile crawler freeze the filter.
 std::uint64_t UserAgentHash(std::string_view Agent);

@@ -15,9 +15,14 @@
 // - Counts: every record comes from one line, so there are never more records than lines.
 // - The filter: a walk in two halves on two threads gives exactly the indices and progress
 //   calls of a walk on one thread; progress values rise from 1 and never pass 19.
+// - The statistics' bars: every minute counted lies in a bar (the bars floor, as the minutes
+//   do, from year 0000 on), there are at most MostBars of them, and they hold exactly the
+//   records with a real date and time.
 #include "filtering/FilterEngine.h"
 #include "logstore/FileText.h"
 #include "logstore/WebLog.h"
+#include "statistics/LogStatistics.h"
+#include "statistics/StatsJson.h"
 #include "text/Gb18030Converter.h"
 #include "text/TextEncoding.h"
 
@@ -148,6 +153,25 @@ TWalk Walk(const TWebLog& Log, const TFilterSettings& Settings, std::int32_t Par
     return walk;
 }
 
+void CheckStatistics(const TWebLog& Log, const std::vector<std::int32_t>& Shown)
+{
+    TIntegerList rows;
+    for (const std::int32_t record : Shown)
+        rows.Add(record);
+    // One thread: the unit tests compare it with two, and a thread per input halved the runs.
+    const std::optional<TLogStatistics> single = ComputeLogStatistics(Log, rows, {}, std::numeric_limits<std::int32_t>::max());
+    Check(single.has_value() && !StatisticsJson(*single).empty(), "the figures are counted and written");
+    if (!single->RequestsOverTime)
+        return;
+    const std::vector<TTimeBucket>& bars = single->RequestsOverTime->Buckets;
+    Check(!bars.empty() && bars.size() <= static_cast<std::size_t>(MostBars), "at most MostBars bars");
+    std::int64_t hits = 0;
+    for (const TTimeBucket& bar : bars)
+        for (const std::int64_t classHits : bar.Hits)
+            hits += classHits;
+    Check(hits == single->RecordsOf(StatsKey::RequestsOverTime), "the bars hold every record with a time");
+}
+
 void CheckFilter(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
 {
     // The boxes from the first byte; the keyword a slice of the input, so that it holds what the
@@ -173,6 +197,7 @@ void CheckFilter(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
     Check(single.Shown.empty() || (single.Shown.front() >= 0 && single.Shown.back() < Log.Count()),
           "shown records exist");
     Check(single.Progress.size() <= 19, "at most 19 progress calls");
+    CheckStatistics(Log, single.Shown);
     int last = 0;
     for (const int value : single.Progress) {
         Check(value > last && value <= 19, "progress values rise from 1 to 19");

@@ -3,10 +3,13 @@
 
 #include "StatsAccumulator.h"
 #include "base/HelperThread.h"
+#include "text/LogDateTime.h"
+#include "text/LogNumber.h"
 
 #include <algorithm>
 #include <barrier>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -14,23 +17,80 @@ const std::array<std::string_view, TopListCount> StatsKey::TopLists = {
     "top_uris", "top_client_ips", "top_user_agents", "top_referers", "top_404_uris", "slowest_uris",
 };
 
-std::int64_t BucketSeconds(TBucketSize Size)
-{
-    static constexpr std::int64_t seconds[] = {60, 600, 3600, 86400};
-    return seconds[Size];
-}
-
 std::string_view BucketName(TBucketSize Size)
 {
-    static constexpr std::string_view names[] = {"minute", "10 minutes", "hour", "day"};
+    static constexpr std::string_view names[BucketSizeCount] = {
+        "minute", "10 minutes", "hour", "day", "week", "month", "year", "10 years", "100 years",
+    };
     return names[Size];
 }
 
 namespace {
 
-constexpr std::int64_t MostBars = 300;
+constexpr std::int64_t SecondsPerWeek = 7 * SecondsPerDay;
+// Day 0 (1970-01-01) was a Thursday: weeks are counted from Monday 1969-12-29.
+constexpr std::int64_t DaysFromMondayToDayZero = 3;
 
-std::int64_t FloorDiv(std::int64_t Value, std::int64_t By) { return Value / By - (Value % By < 0 ? 1 : 0); }
+// The years of a bucket of years, and the calendar year of a second.
+std::int64_t YearsIn(TBucketSize Size) { return Size == bsYear ? 1 : Size == bsTenYears ? 10 : 100; }
+TCivilDate DateOf(std::int64_t Second) { return CivilFromDays(FloorDiv(Second, SecondsPerDay)); }
+
+} // namespace
+
+std::int64_t BucketOf(TBucketSize Size, std::int64_t Second)
+{
+    switch (Size) {
+    case bsMinute:
+        return FloorDiv(Second, 60);
+    case bsTenMinutes:
+        return FloorDiv(Second, 600);
+    case bsHour:
+        return FloorDiv(Second, 3600);
+    case bsDay:
+        return FloorDiv(Second, SecondsPerDay);
+    case bsWeek:
+        return FloorDiv(Second + DaysFromMondayToDayZero * SecondsPerDay, SecondsPerWeek);
+    case bsMonth: {
+        const TCivilDate date = DateOf(Second);
+        return date.Year * 12 + date.Month - 1;
+    }
+    default:
+        return FloorDiv(DateOf(Second).Year, YearsIn(Size));
+    }
+}
+
+std::int64_t BucketStart(TBucketSize Size, std::int64_t Bucket)
+{
+    switch (Size) {
+    case bsMinute:
+        return Bucket * 60;
+    case bsTenMinutes:
+        return Bucket * 600;
+    case bsHour:
+        return Bucket * 3600;
+    case bsDay:
+        return Bucket * SecondsPerDay;
+    case bsWeek:
+        return Bucket * SecondsPerWeek - DaysFromMondayToDayZero * SecondsPerDay;
+    case bsMonth:
+        return DaysFromCivil(FloorDiv(Bucket, 12), static_cast<int>(Bucket - FloorDiv(Bucket, 12) * 12) + 1, 1) *
+               SecondsPerDay;
+    default:
+        return DaysFromCivil(Bucket * YearsIn(Size), 1, 1) * SecondsPerDay;
+    }
+}
+
+std::int64_t TLogStatistics::RecordsOf(std::string_view Figure) const
+{
+    for (const TFigureRecords& figure : Records)
+        if (figure.Figure == Figure)
+            return figure.Records;
+    return 0;
+}
+
+namespace {
+
+constexpr std::uint64_t Saturated = std::numeric_limits<std::uint64_t>::max();
 
 double ShareOf(std::int64_t Hits, std::int64_t Of)
 {
@@ -38,9 +98,10 @@ double ShareOf(std::int64_t Hits, std::int64_t Of)
 }
 
 // Milliseconds at the nearest ranks ceil(p * n / 100) of the counted time-taken values.
-TTimeTakenFigures TimeTakenFigures(TStatsAccumulator& Counts)
+TTimeTakenFigures TimeTakenFigures(const TStatsAccumulator& Counts)
 {
-    std::sort(Counts.LargeTimes.begin(), Counts.LargeTimes.end());
+    std::vector<std::pair<std::uint64_t, std::int64_t>> large(Counts.LargeTimes.begin(), Counts.LargeTimes.end());
+    std::sort(large.begin(), large.end());
     const std::int64_t n = Counts.TimeTakenCount;
     const std::int64_t ranks[3] = {(50 * n + 99) / 100, (95 * n + 99) / 100, (99 * n + 99) / 100};
     std::uint64_t values[3] = {};
@@ -58,10 +119,10 @@ TTimeTakenFigures TimeTakenFigures(TStatsAccumulator& Counts)
             largest = value;
         }
     }
-    for (const std::uint64_t value : Counts.LargeTimes)
-        pass(value, 1);
-    if (!Counts.LargeTimes.empty())
-        largest = Counts.LargeTimes.back();
+    for (const auto& [value, count] : large)
+        pass(value, count);
+    if (!large.empty())
+        largest = large.back().first;
     return {values[0], values[1], values[2], largest};
 }
 
@@ -69,14 +130,14 @@ TRequestsOverTime RequestsOverTime(const TStatsAccumulator& Counts)
 {
     TRequestsOverTime result;
     result.Size = ChooseBucketSize(Counts.MinSecond, Counts.MaxSecond);
-    const std::int64_t seconds = BucketSeconds(result.Size);
-    const std::int64_t first = FloorDiv(Counts.MinSecond, seconds);
-    const std::int64_t last = FloorDiv(Counts.MaxSecond, seconds);
+    const std::int64_t first = BucketOf(result.Size, Counts.MinSecond);
+    const std::int64_t last = BucketOf(result.Size, Counts.MaxSecond);
     result.Buckets.resize(static_cast<std::size_t>(last - first + 1));
     for (std::size_t i = 0; i < result.Buckets.size(); ++i)
-        result.Buckets[i].Start = (first + static_cast<std::int64_t>(i)) * seconds;
+        result.Buckets[i].Start = BucketStart(result.Size, first + static_cast<std::int64_t>(i));
+    // Every minute counted lies in [MinSecond, MaxSecond], so in a bucket from first to last.
     for (const auto& [minute, hits] : Counts.MinuteHits) {
-        TTimeBucket& bucket = result.Buckets[static_cast<std::size_t>(FloorDiv(minute * 60, seconds) - first)];
+        TTimeBucket& bucket = result.Buckets[static_cast<std::size_t>(BucketOf(result.Size, minute * 60) - first)];
         for (std::size_t i = 0; i < hits.size(); ++i)
             bucket.Hits[i] += hits[i];
     }
@@ -85,8 +146,9 @@ TRequestsOverTime RequestsOverTime(const TStatsAccumulator& Counts)
 
 // The first TopListLength slots offered, in the order of Before: a heap of the best so
 // far, its worst at the front, turns nearly every slot of a large table away with one
-// comparison. Before is a total order: it breaks ties by the first row, which no two
-// values share.
+// comparison. Before is a total order: it breaks ties by the first record, which no two
+// values share. The hits of every slot offered are summed on the way: the records the
+// list is taken over.
 template <typename TSlot, typename TBefore>
 class TTopSlots {
 public:
@@ -94,6 +156,7 @@ public:
 
     void Offer(const TSlot& Slot)
     {
+        FHits += Slot.Value.Hits;
         if (FSlots.size() == TopListLength) {
             if (!FBefore(Slot, *FSlots.front()))
                 return;
@@ -110,6 +173,7 @@ public:
         std::sort_heap(FSlots.begin(), FSlots.end(), Order());
         return std::move(FSlots);
     }
+    std::int64_t Hits() const { return FHits; }
 
 private:
     auto Order() const
@@ -119,6 +183,7 @@ private:
 
     TBefore FBefore;
     std::vector<const TSlot*> FSlots;
+    std::int64_t FHits = 0;
 };
 
 template <typename TSlot>
@@ -127,13 +192,14 @@ bool MoreHits(const TSlot& A, const TSlot& B)
     return A.Value.Hits != B.Value.Hits ? A.Value.Hits > B.Value.Hits : A.Value.First < B.Value.First;
 }
 
-// The slots of Table with the most hits.
+// The slots of Table with the most hits, and the hits of all.
 template <typename TValue>
-auto MostHits(const TTextTable<TValue>& Table)
+auto MostHits(const TTextTable<TValue>& Table, std::int64_t& Hits)
 {
     using TSlot = typename TTextTable<TValue>::TSlot;
     TTopSlots<TSlot, bool (*)(const TSlot&, const TSlot&)> top(MoreHits<TSlot>);
     Table.ForEach([&](const TSlot& Slot) { top.Offer(Slot); });
+    Hits = top.Hits();
     return top.Take();
 }
 
@@ -151,17 +217,21 @@ std::int64_t TimedHits(const TStatsAccumulator& Requests, const TUriSlot& Slot)
 }
 
 // The top slots of each part, chosen on the thread that counted it while the other thread
-// chooses those of the other part.
+// chooses those of the other part, with the hits of their tables.
 struct TRequestTops {
     std::vector<const TUriSlot*> Uris;
     std::vector<const TUriSlot*> SlowestUris;
     std::vector<const THitSlot*> NotFoundUris;
+    std::int64_t UriHits = 0;
 };
 
 struct TClientTops {
     std::vector<const TClientSlot*> ClientIPs;
     std::vector<const TClientSlot*> UserAgents;
     std::vector<const THitSlot*> Referers;
+    std::int64_t ClientIPHits = 0;
+    std::int64_t AgentHits = 0;
+    std::int64_t RefererHits = 0;
 };
 
 TRequestTops ChooseRequestTops(const TStatsAccumulator& Requests, const TWebLog& Log)
@@ -183,44 +253,58 @@ TRequestTops ChooseRequestTops(const TStatsAccumulator& Requests, const TWebLog&
         if (timed && TimedHits(Requests, Slot) >= SlowestUriMinHits)
             slowest.Offer(Slot);
     });
-    return {most.Take(), slowest.Take(), MostHits(Requests.NotFoundUris)};
+    TRequestTops tops;
+    tops.Uris = most.Take();
+    tops.SlowestUris = slowest.Take();
+    std::int64_t notFoundUriHits = 0;
+    tops.NotFoundUris = MostHits(Requests.NotFoundUris, notFoundUriHits);
+    tops.UriHits = most.Hits();
+    return tops;
 }
 
 TClientTops ChooseClientTops(const TStatsAccumulator& Clients)
 {
-    return {MostHits(Clients.ClientIPs), MostHits(Clients.UserAgents), MostHits(Clients.Referers)};
+    TClientTops tops;
+    tops.ClientIPs = MostHits(Clients.ClientIPs, tops.ClientIPHits);
+    tops.UserAgents = MostHits(Clients.UserAgents, tops.AgentHits);
+    tops.Referers = MostHits(Clients.Referers, tops.RefererHits);
+    return tops;
 }
 
-// The entries of Slots with their value, hits and share; Fill adds what the list shows. A
-// value is named by its Column in the record of the first row it was counted in.
+// The entries of Slots with their value, hits and share of Over records; Fill adds what
+// the list shows. A value is named by its Column in the record it was first counted in, and
+// decoded by that record's file's encoding.
 template <typename TSlot, typename TFill>
-std::vector<TTopEntry> Entries(const std::vector<const TSlot*>& Slots, const TWebLog& Log,
-                               const TIntegerList& Shown, int Column, TFill&& Fill)
+std::vector<TTopEntry> Entries(const std::vector<const TSlot*>& Slots, const TWebLog& Log, int Column,
+                               std::int64_t Over, TFill&& Fill)
 {
     std::vector<TTopEntry> entries;
     for (const TSlot* slot : Slots) {
         TTopEntry entry;
-        entry.Value = std::string(Log.GetRecord(Shown[slot->Value.First])->Fields[Column]);
+        entry.Value = std::string(Log.GetRecord(slot->Value.First)->Fields[Column]);
+        entry.Encoding = Log.EncodingOf(slot->Value.First);
         entry.Hits = slot->Value.Hits;
         Fill(entry, *slot);
-        entry.Share = ShareOf(entry.Hits, Shown.Count());
+        entry.Share = ShareOf(entry.Hits, Over);
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-// Every figure that needs an undeclared column is named in LeftOut; the others are filled.
-// Requests counted the request figures, Clients the client figures (the same accumulator
-// when one pass counted both), and the tops are their top slots.
+// Every figure that needs an undeclared column is named in LeftOut; the others are filled
+// and say over how many records they are taken. Requests counted the request figures,
+// Clients the client figures (the same accumulator when one pass counted both), and the
+// tops are their top slots.
 TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clients, const TRequestTops& RequestTops,
-                      const TClientTops& ClientTops, const TWebLog& Log, const TIntegerList& Shown)
+                      const TClientTops& ClientTops, const TWebLog& Log)
 {
     TLogStatistics stats;
     stats.Shown = Requests.Rows;
     stats.Total = Log.Count();
-    const std::int64_t shown = Requests.Rows;
 
-    const auto declares = [&](std::string_view Figure, std::initializer_list<int> Columns) {
+    // Whether Figure's columns are declared: then it is taken over Over records; otherwise
+    // it is left out, with the columns it lacks.
+    const auto declares = [&](std::string_view Figure, std::initializer_list<int> Columns, std::int64_t Over) {
         std::string missing;
         for (const int column : Columns) {
             if (Log.HasField(column))
@@ -229,69 +313,124 @@ TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clie
                 missing += ", ";
             missing += FieldNames[static_cast<std::size_t>(column)];
         }
-        if (missing.empty())
+        if (missing.empty()) {
+            stats.Records.push_back({Figure, Over});
             return true;
+        }
         stats.LeftOut.push_back({Figure, std::move(missing)});
         return false;
     };
 
-    const bool hasTimes = Requests.MinSecond <= Requests.MaxSecond;
-    if (declares(StatsKey::TimeSpan, {colDate, colTime}) && hasTimes)
+    // The records each figure is taken over, where the tables hold them. The bars hold every
+    // record with a real date and time (the minutes lie scattered in a map: summed there,
+    // they cost a cache miss each, several milliseconds on a month of a busy site).
+    std::optional<TRequestsOverTime> bars;
+    std::int64_t timed = 0;
+    if (Requests.MinSecond <= Requests.MaxSecond) {
+        bars = RequestsOverTime(Requests);
+        for (const TTimeBucket& bar : bars->Buckets)
+            for (const std::int64_t classHits : bar.Hits)
+                timed += classHits;
+    }
+    std::int64_t statuses = 0;
+    std::int64_t notFound = Requests.StatusHits[404];
+    for (const std::int64_t hits : Requests.StatusHits)
+        statuses += hits;
+    for (const auto& [code, hits] : Requests.OddStatusHits) {
+        statuses += hits;
+        notFound += ParseLogNumber(code)->Value == 404 ? hits : 0;
+    }
+    const std::int64_t uris = RequestTops.UriHits;
+
+    if (declares(StatsKey::TimeSpan, {colDate, colTime}, timed) && bars)
         stats.Span = TTimeSpan{Requests.MinSecond, Requests.MaxSecond};
-    if (declares(StatsKey::UniqueVisitors, {colDate, colClientIP}))
+    if (declares(StatsKey::UniqueVisitors, {colDate, colClientIP}, Clients.VisitorRecords))
         stats.UniqueVisitors = static_cast<std::int64_t>(Clients.Visitors.Count());
-    if (declares(StatsKey::DistinctUris, {colUriStem}))
+    if (declares(StatsKey::DistinctUris, {colUriStem}, uris))
         stats.DistinctUris = static_cast<std::int64_t>(Requests.Uris.Count());
-    const bool hasBytes = declares(StatsKey::BytesSent, {colBytesSent});
-    if (hasBytes)
+    const bool hasBytes = declares(StatsKey::BytesSent, {colBytesSent}, Requests.BytesRecords);
+    if (hasBytes && Requests.BytesRecords > 0)
         stats.BytesSent = Requests.BytesSent;
-    if (declares(StatsKey::ClientErrorShare, {colStatus}))
-        stats.ClientErrorShare = ShareOf(Requests.ClassHits[scClientError], shown);
-    if (declares(StatsKey::ServerErrorShare, {colStatus}))
-        stats.ServerErrorShare = ShareOf(Requests.ClassHits[scServerError], shown);
-    if (declares(StatsKey::CrawlerShare, {colUserAgent}))
-        stats.CrawlerShare = ShareOf(Clients.CrawlerHits, shown);
-    const bool hasTimeTaken = declares(StatsKey::TimeTaken, {colTimeTaken});
+    if (declares(StatsKey::ClientErrorShare, {colStatus}, statuses) && statuses > 0)
+        stats.ClientErrorShare = ShareOf(Requests.ClassHits[scClientError], statuses);
+    if (declares(StatsKey::ServerErrorShare, {colStatus}, statuses) && statuses > 0)
+        stats.ServerErrorShare = ShareOf(Requests.ClassHits[scServerError], statuses);
+    if (declares(StatsKey::CrawlerShare, {colUserAgent}, Clients.Rows) && Clients.Rows > 0)
+        stats.CrawlerShare = ShareOf(Clients.CrawlerHits, Clients.Rows);
+    const bool hasTimeTaken = declares(StatsKey::TimeTaken, {colTimeTaken}, Requests.TimeTakenCount);
     if (hasTimeTaken && Requests.TimeTakenCount > 0)
         stats.TimeTaken = TimeTakenFigures(Requests);
-    if (declares(StatsKey::RequestsOverTime, {colDate, colTime}) && hasTimes)
-        stats.RequestsOverTime = RequestsOverTime(Requests);
-    if (declares(StatsKey::StatusCodes, {colStatus})) {
+    if (declares(StatsKey::RequestsOverTime, {colDate, colTime}, timed) && bars)
+        stats.RequestsOverTime = std::move(bars);
+    if (declares(StatsKey::StatusCodes, {colStatus}, statuses)) {
         std::vector<TStatusCount> codes;
+        const auto add = [&](std::string Code, std::int64_t Hits) {
+            const TStatusClass statusClass = StatusClassOf(ParseLogNumber(Code)->Value);
+            codes.push_back({std::move(Code), statusClass, Hits, ShareOf(Hits, statuses)});
+        };
         for (std::size_t code = 0; code < Requests.StatusHits.size(); ++code)
             if (Requests.StatusHits[code] != 0)
-                codes.push_back(
-                    {std::to_string(code), Requests.StatusHits[code], ShareOf(Requests.StatusHits[code], shown)});
+                add(std::to_string(code), Requests.StatusHits[code]);
+        for (const auto& [code, hits] : Requests.OddStatusHits)
+            add(std::string(code), hits);
+        // By the number, then the text: "200" before "0200", each a code of its own.
+        std::sort(codes.begin(), codes.end(), [](const TStatusCount& A, const TStatusCount& B) {
+            const std::uint64_t a = ParseLogNumber(A.Code)->Value;
+            const std::uint64_t b = ParseLogNumber(B.Code)->Value;
+            if (a != b)
+                return a < b;
+            return A.Code.size() != B.Code.size() ? A.Code.size() < B.Code.size() : A.Code < B.Code;
+        });
         stats.StatusCodes = std::move(codes);
+        stats.NotFound = notFound;
     }
 
     // A 404 list names the URIs and counts their 404s; bytes and times are those of all
-    // their requests in the other URI lists.
+    // their requests in the other URI lists, over those of them that logged each.
     const auto uriFigures = [&](TTopEntry& Entry, const TUriSlot& Of) {
-        if (hasBytes)
-            Entry.BytesSent = Of.Value.BytesSent;
-        if (const std::int64_t timed = TimedHits(Requests, Of); hasTimeTaken && timed > 0)
-            Entry.MeanTimeTaken = static_cast<double>(Of.Value.TimeTakenSum) / static_cast<double>(timed);
+        if (hasBytes && Of.Value.BytesSent.Logged()) {
+            Entry.BytesSent = Of.Value.BytesSent.Sum();
+            Entry.AtLeast |= Of.Value.BytesSent.AtLeast();
+        }
+        if (const std::int64_t timedHits = TimedHits(Requests, Of); hasTimeTaken && timedHits > 0) {
+            Entry.MeanTimeTaken = static_cast<double>(Of.Value.TimeTakenSum) / static_cast<double>(timedHits);
+            Entry.AtLeast |= Of.Value.TimeTakenSum == Saturated;
+        }
     };
     const auto clientFigures = [&](TTopEntry& Entry, const TClientSlot& Of) {
-        if (hasBytes)
-            Entry.BytesSent = Of.Value.BytesSent;
+        if (hasBytes && Of.Value.BytesSent.Logged()) {
+            Entry.BytesSent = Of.Value.BytesSent.Sum();
+            Entry.AtLeast = Of.Value.BytesSent.AtLeast();
+        }
         Entry.Crawler = Of.Value.Crawler;
     };
     const auto noFigures = [](TTopEntry&, const THitSlot&) {};
 
-    if (declares(StatsKey::TopLists[tlUris], {colUriStem}))
-        stats.Top[tlUris] = Entries(RequestTops.Uris, Log, Shown, colUriStem, uriFigures);
-    if (declares(StatsKey::TopLists[tlClientIPs], {colClientIP}))
-        stats.Top[tlClientIPs] = Entries(ClientTops.ClientIPs, Log, Shown, colClientIP, clientFigures);
-    if (declares(StatsKey::TopLists[tlUserAgents], {colUserAgent}))
-        stats.Top[tlUserAgents] = Entries(ClientTops.UserAgents, Log, Shown, colUserAgent, clientFigures);
-    if (declares(StatsKey::TopLists[tlReferers], {colReferer}))
-        stats.Top[tlReferers] = Entries(ClientTops.Referers, Log, Shown, colReferer, noFigures);
-    if (declares(StatsKey::TopLists[tlNotFoundUris], {colUriStem, colStatus}))
-        stats.Top[tlNotFoundUris] = Entries(RequestTops.NotFoundUris, Log, Shown, colUriStem, noFigures);
-    if (declares(StatsKey::TopLists[tlSlowestUris], {colUriStem, colTimeTaken}))
-        stats.Top[tlSlowestUris] = Entries(RequestTops.SlowestUris, Log, Shown, colUriStem, uriFigures);
+    if (declares(StatsKey::TopLists[tlUris], {colUriStem}, uris))
+        stats.Top[tlUris] = Entries(RequestTops.Uris, Log, colUriStem, uris, uriFigures);
+    if (declares(StatsKey::TopLists[tlClientIPs], {colClientIP}, ClientTops.ClientIPHits))
+        stats.Top[tlClientIPs] =
+            Entries(ClientTops.ClientIPs, Log, colClientIP, ClientTops.ClientIPHits, clientFigures);
+    if (declares(StatsKey::TopLists[tlUserAgents], {colUserAgent}, Clients.Rows))
+        stats.Top[tlUserAgents] = Entries(ClientTops.UserAgents, Log, colUserAgent, Clients.Rows, clientFigures);
+    const std::int64_t referers = ClientTops.RefererHits + Clients.DashReferers;
+    if (declares(StatsKey::TopLists[tlReferers], {colReferer}, referers))
+        stats.Top[tlReferers] = Entries(ClientTops.Referers, Log, colReferer, referers, noFigures);
+    const std::int64_t urisWithStatus = uris - Requests.UriRecordsNoStatus;
+    if (declares(StatsKey::TopLists[tlNotFoundUris], {colUriStem, colStatus}, urisWithStatus))
+        stats.Top[tlNotFoundUris] = Entries(RequestTops.NotFoundUris, Log, colUriStem, urisWithStatus, noFigures);
+    // The slowest URIs count all their hits, as the URI list does; a mean is of the timed ones.
+    if (declares(StatsKey::TopLists[tlSlowestUris], {colUriStem, colTimeTaken}, uris))
+        stats.Top[tlSlowestUris] = Entries(RequestTops.SlowestUris, Log, colUriStem, uris, uriFigures);
+
+    if (stats.BytesSent == Saturated)
+        stats.AtLeast.push_back(StatsKey::BytesSent);
+    if (stats.TimeTaken && stats.TimeTaken->Max == Saturated)
+        stats.AtLeast.push_back(StatsKey::TimeTaken);
+    for (std::size_t list = 0; list < TopListCount; ++list)
+        if (stats.Top[list] && std::any_of(stats.Top[list]->begin(), stats.Top[list]->end(),
+                                           [](const TTopEntry& Entry) { return Entry.AtLeast; }))
+            stats.AtLeast.push_back(StatsKey::TopLists[list]);
     return stats;
 }
 
@@ -299,12 +438,12 @@ TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clie
 
 TBucketSize ChooseBucketSize(std::int64_t FirstSecond, std::int64_t LastSecond)
 {
-    for (const TBucketSize size : {bsMinute, bsTenMinutes, bsHour}) {
-        const std::int64_t seconds = BucketSeconds(size);
-        if (FloorDiv(LastSecond, seconds) - FloorDiv(FirstSecond, seconds) + 1 <= MostBars)
-            return size;
+    for (int size = bsMinute; size < bsHundredYears; ++size) {
+        const auto bucket = static_cast<TBucketSize>(size);
+        if (BucketOf(bucket, LastSecond) - BucketOf(bucket, FirstSecond) + 1 <= MostBars)
+            return bucket;
     }
-    return bsDay;
+    return bsHundredYears;
 }
 
 std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIntegerList& Shown,
@@ -315,7 +454,7 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
         TStatsAccumulator counts(Log);
         if (!counts.AddRows(Shown, 0, count, Stop))
             return std::nullopt;
-        return Finish(counts, counts, ChooseRequestTops(counts, Log), ChooseClientTops(counts), Log, Shown);
+        return Finish(counts, counts, ChooseRequestTops(counts, Log), ChooseClientTops(counts), Log);
     }
 
     // The client figures go to a helper that reads the same rows and chooses their top
@@ -352,5 +491,5 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     }
     if (!requestsDone || !clientsDone)
         return std::nullopt;
-    return Finish(requests, clients, requestTops, clientTops, Log, Shown);
+    return Finish(requests, clients, requestTops, clientTops, Log);
 }

@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "StatsAccumulator.h"
 
-#include "text/LogDateTime.h"
 #include "logstore/Crawlers.h"
+#include "text/LogDateTime.h"
+#include "text/LogNumber.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The value of a field of decimal digits only; empty for anything else ("-", blank, signs).
-std::optional<std::uint64_t> DecimalField(std::string_view Text)
+// Sums of values a visitor may have written stop at the largest they can hold: a lower
+// bound, which LogStatistics names, where a wrap would give a small wrong figure.
+std::uint64_t SaturatingAdd(std::uint64_t A, std::uint64_t B)
 {
-    if (Text.empty() || Text.size() > 19)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char ch : Text) {
-        if (ch < '0' || ch > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(ch - '0');
-    }
-    return value;
+    std::uint64_t sum = 0;
+    return __builtin_add_overflow(A, B, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
 // Whether two fields hold the same bytes; dates and times are compared a word at a time,
@@ -40,21 +35,14 @@ bool SameShortText(std::string_view A, std::string_view B)
     return ((headA ^ headB) | (tailA ^ tailB)) == 0;
 }
 
-TStatusClass ClassOf(int Code)
-{
-    if (Code >= 200 && Code < 600)
-        return static_cast<TStatusClass>(Code / 100 - 2);
-    return scOther;
-}
-
-// The counts of one value, taking its first row when it is new.
+// The counts of one value, taking the first record it appears in, in log order: the rows
+// may come in any order (a sorted list).
 template <typename TValue>
-TValue& Count(TTextTable<TValue>& Table, TTextHash Hash, std::int32_t Row)
+TValue& Count(TTextTable<TValue>& Table, TTextHash Hash, std::int32_t Record)
 {
     bool fresh = false;
     TValue& counts = Table.FindOrAdd(Hash, fresh);
-    if (fresh)
-        counts.First = Row;
+    counts.First = std::min(counts.First, Record);
     ++counts.Hits;
     return counts;
 }
@@ -64,8 +52,18 @@ TValue& Count(TTextTable<TValue>& Table, TTextHash Hash, std::int32_t Row)
 TStatsAccumulator::TStatsAccumulator(const TWebLog& Log, TStatsPart Parts)
     : FLog(Log), FParts(Parts), FCountUntimed(Log.HasField(colTimeTaken))
 {
-    if (FParts & spRequests)
-        SmallTimes.resize(SmallTimeTaken);
+}
+
+// A time-taken value past the histogram's end: the histogram grows to hold it, up to
+// SmallTimeTaken; beyond, it is counted per distinct value.
+void TStatsAccumulator::AddLargerTime(std::uint64_t Value)
+{
+    if (Value >= SmallTimeTaken) {
+        ++LargeTimes[Value];
+        return;
+    }
+    SmallTimes.resize(std::min(SmallTimeTaken, std::max<std::size_t>(2 * SmallTimes.size(), Value + 1)));
+    ++SmallTimes[Value];
 }
 
 std::array<std::int64_t, StatusClassCount>& TStatsAccumulator::MinuteOf(std::int64_t Minute)
@@ -79,10 +77,11 @@ std::array<std::int64_t, StatusClassCount>& TStatsAccumulator::MinuteOf(std::int
 
 // One record read and hashed, its table slots on their way into the cache.
 struct TStatsAccumulator::TPending {
-    int Code = -1;
+    std::optional<TLogNumber> Status;
+    std::string_view StatusText;
     TStatusClass Class = scOther;
-    std::optional<std::uint64_t> Bytes;
-    std::optional<std::uint64_t> TimeTaken;
+    std::optional<TLogNumber> Bytes;
+    std::optional<TLogNumber> TimeTaken;
     std::optional<std::int64_t> Second;
     std::string_view Uri, Address, Agent, Referer;
     TTextHash UriHash = 0, AddressHash = 0, AgentHash = 0, RefererHash = 0;
@@ -136,10 +135,10 @@ bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, s
         }
         if (FParts & spRequests)
             for (std::int32_t i = 0; i < size; ++i)
-                AddRequest(pending[i], row + i);
+                AddRequest(pending[i], indices[row + i]);
         if (FParts & spClients)
             for (std::int32_t i = 0; i < size; ++i)
-                AddClient(pending[i], row + i);
+                AddClient(pending[i], indices[row + i]);
     }
     Rows += End - Begin;
     return true;
@@ -148,7 +147,7 @@ bool TStatsAccumulator::AddRows(const TIntegerList& Shown, std::int32_t Begin, s
 void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
 {
     const TRecordFields& fields = Record.Fields;
-    Item.Bytes = DecimalField(fields[colBytesSent]);
+    Item.Bytes = ParseLogNumber(fields[colBytesSent]);
     const std::string_view date = fields[colDate];
     if (!SameShortText(date, FLastDate)) {
         const auto day = ParseLogDate(date);
@@ -158,11 +157,10 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
     }
 
     if (FParts & spRequests) {
-        Item.Code = -1;
-        if (const auto status = DecimalField(fields[colStatus]); status && *status < StatusCodeCount)
-            Item.Code = static_cast<int>(*status);
-        Item.Class = ClassOf(Item.Code);
-        Item.TimeTaken = DecimalField(fields[colTimeTaken]);
+        Item.StatusText = fields[colStatus];
+        Item.Status = ParseLogNumber(Item.StatusText);
+        Item.Class = Item.Status ? StatusClassOf(Item.Status->Value) : scOther;
+        Item.TimeTaken = ParseLogNumber(fields[colTimeTaken]);
         const std::string_view time = fields[colTime];
         if (!SameShortText(time, FLastTime)) {
             FLastTime = time;
@@ -170,88 +168,103 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
         }
         Item.Second.reset();
         if (FLastDayValid && FLastTimeOfDay)
-            Item.Second = FLastDay * 86400 + *FLastTimeOfDay;
+            Item.Second = FLastDay * SecondsPerDay + *FLastTimeOfDay;
         Item.Uri = fields[colUriStem];
         if (!Item.Uri.empty())
-            Uris.Prefetch(Item.UriHash = HashText(Item.Uri));
+            Uris.Prefetch(Item.UriHash = FHash(Item.Uri));
     }
 
     if (FParts & spClients) {
         Item.Address = fields[colClientIP];
         Item.Agent = fields[colUserAgent];
         Item.Referer = fields[colReferer];
-        if (Item.Referer == "-")
-            Item.Referer = {};
         Item.AgentHash = 0;
         if (!Item.Agent.empty())
-            UserAgents.Prefetch(Item.AgentHash = HashText(Item.Agent));
+            UserAgents.Prefetch(Item.AgentHash = FHash(Item.Agent));
         Item.VisitorHash = 0;
         if (!Item.Address.empty()) {
-            ClientIPs.Prefetch(Item.AddressHash = HashText(Item.Address));
+            ClientIPs.Prefetch(Item.AddressHash = FHash(Item.Address));
             if (FLastDayValid) {
                 // GoAccess's visitor: the same address and user agent on the same day.
                 const std::uint64_t key[3] = {Item.AddressHash, Item.AgentHash,
                                              static_cast<std::uint64_t>(FLastDay)};
-                Item.VisitorHash = XXH3_64bits(key, sizeof key);
-                Item.VisitorHash += Item.VisitorHash == 0; // 0 stands for no visitor here
-                Visitors.Prefetch(Item.VisitorHash);
+                Visitors.Prefetch(Item.VisitorHash = FHash(key, sizeof key)); // never 0: 0 is no visitor
             }
         }
-        if (!Item.Referer.empty())
-            Referers.Prefetch(Item.RefererHash = HashText(Item.Referer));
+        if (!Item.Referer.empty() && Item.Referer != "-")
+            Referers.Prefetch(Item.RefererHash = FHash(Item.Referer));
     }
 }
 
-void TStatsAccumulator::AddRequest(const TPending& Item, std::int32_t Row)
+void TStatsAccumulator::AddRequest(const TPending& Item, std::int32_t Record)
 {
-    if (Item.Code >= 0)
-        ++StatusHits[static_cast<std::size_t>(Item.Code)];
+    if (Item.Status) {
+        const std::string_view code = Item.StatusText;
+        if (code.size() == 3 && code[0] != '0')
+            ++StatusHits[Item.Status->Value];
+        else
+            ++OddStatusHits[code];
+    }
     ++ClassHits[Item.Class];
-    const std::uint64_t bytes = Item.Bytes.value_or(0);
-    BytesSent += bytes;
+    if (Item.Bytes) {
+        ++BytesRecords;
+        BytesSent = SaturatingAdd(BytesSent, Item.Bytes->Value);
+    }
     if (Item.TimeTaken) {
         ++TimeTakenCount;
-        if (*Item.TimeTaken < SmallTimeTaken)
-            ++SmallTimes[static_cast<std::size_t>(*Item.TimeTaken)];
+        if (Item.TimeTaken->Value < SmallTimes.size())
+            ++SmallTimes[Item.TimeTaken->Value];
         else
-            LargeTimes.push_back(*Item.TimeTaken);
+            AddLargerTime(Item.TimeTaken->Value);
     }
     if (Item.Second) {
         MinSecond = std::min(MinSecond, *Item.Second);
         MaxSecond = std::max(MaxSecond, *Item.Second);
-        ++MinuteOf(*Item.Second / 60)[Item.Class];
+        ++MinuteOf(FloorDiv(*Item.Second, 60))[Item.Class];
     }
     if (!Item.Uri.empty()) {
-        TUriCounts& counts = Count(Uris, Item.UriHash, Row);
-        counts.BytesSent += bytes;
-        if (Item.TimeTaken)
-            counts.TimeTakenSum += *Item.TimeTaken;
-        else if (FCountUntimed)
-            Count(UntimedUris, Item.UriHash, Row);
-        if (Item.Code == 404)
-            Count(NotFoundUris, Item.UriHash, Row);
+        TUriCounts& counts = Count(Uris, Item.UriHash, Record);
+        if (Item.Bytes)
+            counts.BytesSent.Add(Item.Bytes->Value);
+        if (Item.TimeTaken) {
+            counts.TimeTakenSum = SaturatingAdd(counts.TimeTakenSum, Item.TimeTaken->Value);
+        } else if (FCountUntimed) {
+            Count(UntimedUris, Item.UriHash, Record);
+        }
+        if (!Item.Status)
+            ++UriRecordsNoStatus;
+        else if (Item.Status->Value == 404)
+            Count(NotFoundUris, Item.UriHash, Record);
     }
 }
 
-void TStatsAccumulator::AddClient(const TPending& Item, std::int32_t Row)
+void TStatsAccumulator::AddClient(const TPending& Item, std::int32_t Record)
 {
-    const std::uint64_t bytes = Item.Bytes.value_or(0);
+    const std::uint64_t bytes = Item.Bytes ? Item.Bytes->Value : 0;
     if (!Item.Agent.empty()) {
         bool fresh = false;
         TClientCounts& counts = UserAgents.FindOrAdd(Item.AgentHash, fresh);
-        if (fresh) {
-            counts.First = Row;
+        if (fresh)
             counts.Crawler = IsSpider(Item.Agent); // the test the crawler filters apply
-        }
+        counts.First = std::min(counts.First, Record);
         ++counts.Hits;
-        counts.BytesSent += bytes;
+        if (Item.Bytes)
+            counts.BytesSent.Add(bytes);
         CrawlerHits += counts.Crawler;
     }
     if (!Item.Address.empty()) {
-        Count(ClientIPs, Item.AddressHash, Row).BytesSent += bytes;
-        if (Item.VisitorHash != 0)
+        TClientCounts& counts = Count(ClientIPs, Item.AddressHash, Record);
+        if (Item.Bytes)
+            counts.BytesSent.Add(bytes);
+        if (Item.VisitorHash != 0) {
+            ++VisitorRecords;
             Visitors.Add(Item.VisitorHash);
+        }
     }
-    if (!Item.Referer.empty())
-        Count(Referers, Item.RefererHash, Row);
+    if (!Item.Referer.empty()) {
+        if (Item.Referer != "-")
+            Count(Referers, Item.RefererHash, Record);
+        else
+            ++DashReferers;
+    }
 }

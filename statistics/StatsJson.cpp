@@ -2,6 +2,7 @@
 #include "StatsJson.h"
 
 #include "text/LogDateTime.h"
+#include "text/Utf8Text.h"
 
 #include <cstdio>
 
@@ -54,13 +55,13 @@ private:
     bool FFirst = true;
 };
 
-std::string TopList(const std::vector<TTopEntry>& Entries, const TToUtf8& ToUtf8, bool Agents)
+std::string TopList(const std::vector<TTopEntry>& Entries, bool Agents)
 {
     std::string out = "[";
     for (std::size_t i = 0; i < Entries.size(); ++i) {
         const TTopEntry& entry = Entries[i];
         out += i == 0 ? "\n    {" : ",\n    {";
-        out += "\"value\": " + Quoted(ToUtf8(entry.Value));
+        out += "\"value\": " + Quoted(LogTextToUtf8(entry.Value, entry.Encoding));
         out += ", \"hits\": " + std::to_string(entry.Hits);
         out += ", \"share\": " + Share(entry.Share);
         if (entry.BytesSent)
@@ -69,6 +70,8 @@ std::string TopList(const std::vector<TTopEntry>& Entries, const TToUtf8& ToUtf8
             out += ", \"mean_time_taken_ms\": " + Fixed(*entry.MeanTimeTaken, 2);
         if (Agents)
             out += std::string(", \"crawler\": ") + (entry.Crawler ? "true" : "false");
+        if (entry.AtLeast)
+            out += ", \"at_least\": true";
         out += "}";
     }
     return out + (Entries.empty() ? "]" : "\n  ]");
@@ -76,7 +79,7 @@ std::string TopList(const std::vector<TTopEntry>& Entries, const TToUtf8& ToUtf8
 
 } // namespace
 
-std::string StatisticsJson(const TLogStatistics& Stats, const TToUtf8& ToUtf8)
+std::string StatisticsJson(const TLogStatistics& Stats)
 {
     std::string out = "{";
     TJsonObject object(out);
@@ -96,18 +99,20 @@ std::string StatisticsJson(const TLogStatistics& Stats, const TToUtf8& ToUtf8)
                                 ", \"last\": " + Quoted(FormatLogTime(Stats.Span->Last)) +
                                 ", \"seconds\": " + std::to_string(Stats.Span->Last - Stats.Span->First) + "}";
                      }));
-    if (Stats.UniqueVisitors)
-        object.Field(StatsKey::UniqueVisitors, std::to_string(*Stats.UniqueVisitors));
-    if (Stats.DistinctUris)
-        object.Field(StatsKey::DistinctUris, std::to_string(*Stats.DistinctUris));
-    if (Stats.BytesSent)
-        object.Field(StatsKey::BytesSent, std::to_string(*Stats.BytesSent));
-    if (Stats.ClientErrorShare)
-        object.Field(StatsKey::ClientErrorShare, Share(*Stats.ClientErrorShare));
-    if (Stats.ServerErrorShare)
-        object.Field(StatsKey::ServerErrorShare, Share(*Stats.ServerErrorShare));
-    if (Stats.CrawlerShare)
-        object.Field(StatsKey::CrawlerShare, Share(*Stats.CrawlerShare));
+    const auto number = [&](std::string_view Key, const auto& Value) {
+        if (declared(Key))
+            object.Field(Key, orNull(Value.has_value(), [&] { return std::to_string(*Value); }));
+    };
+    const auto share = [&](std::string_view Key, const std::optional<double>& Value) {
+        if (declared(Key))
+            object.Field(Key, orNull(Value.has_value(), [&] { return Share(*Value); }));
+    };
+    number(StatsKey::UniqueVisitors, Stats.UniqueVisitors);
+    number(StatsKey::DistinctUris, Stats.DistinctUris);
+    number(StatsKey::BytesSent, Stats.BytesSent);
+    share(StatsKey::ClientErrorShare, Stats.ClientErrorShare);
+    share(StatsKey::ServerErrorShare, Stats.ServerErrorShare);
+    share(StatsKey::CrawlerShare, Stats.CrawlerShare);
     if (declared(StatsKey::TimeTaken))
         object.Field(StatsKey::TimeTaken, orNull(Stats.TimeTaken.has_value(), [&] {
                          const TTimeTakenFigures& t = *Stats.TimeTaken;
@@ -140,7 +145,18 @@ std::string StatisticsJson(const TLogStatistics& Stats, const TToUtf8& ToUtf8)
     }
     for (std::size_t list = 0; list < TopListCount; ++list)
         if (Stats.Top[list])
-            object.Field(StatsKey::TopLists[list], TopList(*Stats.Top[list], ToUtf8, list == tlUserAgents));
+            object.Field(StatsKey::TopLists[list], TopList(*Stats.Top[list], list == tlUserAgents));
+    std::string records = "{";
+    for (std::size_t i = 0; i < Stats.Records.size(); ++i)
+        records += (i == 0 ? "" : ", ") + Quoted(Stats.Records[i].Figure) + ": " +
+                   std::to_string(Stats.Records[i].Records);
+    object.Field("records_per_figure", records + "}");
+    if (!Stats.AtLeast.empty()) {
+        std::string atLeast = "[";
+        for (std::size_t i = 0; i < Stats.AtLeast.size(); ++i)
+            atLeast += (i == 0 ? "" : ", ") + Quoted(Stats.AtLeast[i]);
+        object.Field("at_least", atLeast + "]");
+    }
     std::string leftOut = "{";
     for (std::size_t i = 0; i < Stats.LeftOut.size(); ++i)
         leftOut += (i == 0 ? "" : ", ") + Quoted(Stats.LeftOut[i].Figure) + ": " +

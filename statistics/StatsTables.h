@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 #include "SlotArray.h"
+#include "base/KeyedHash.h"
 
 #include <array>
 #include <cstdint>
@@ -13,20 +11,30 @@
 
 // The tables the statistics count distinct values in: open addressing with linear probing,
 // grown when three quarters full (the hash set: doubled when half full). A key is known by its
-// 64-bit XXH3 hash alone: the text it was first seen in lies anywhere in a log of
-// gigabytes, and comparing it would cost a cache miss per record and table. Two of a
-// million keys share a 64-bit hash with a chance of about 3 * 10^-8, and then two values
-// are counted as one, which figures meant for a glance can bear; a 128-bit hash would
-// make the slots of a million distinct URIs and referers half as large again. No text is
-// kept: a value is named by the record of its first row (see TStatsAccumulator).
+// 64-bit hash alone: the text it was first seen in lies anywhere in a log of gigabytes, and
+// comparing it would cost a cache miss per record and table. Two of a million keys share a
+// 64-bit hash with a chance of about 3 * 10^-8, and then two values are counted as one,
+// which figures meant for a glance can bear; a 128-bit hash would make the slots of a
+// million distinct URIs and referers half as large again. No text is kept: a value is named
+// by the record it was first counted in (see TStatsAccumulator).
+//
+// The keys are texts a visitor chooses, so the hash is keyed (THashText): with a hash he
+// could invert, he would send texts that all pick one home slot, and each probe would pass
+// them all (200,000 crafted agents and referers took 46 s where random ones take 0.16 s), or
+// texts of one hash that would be counted as one value.
 
-using TTextHash = std::uint64_t; // 0: a free slot (HashText never gives it)
+using TTextHash = std::uint64_t; // 0: a free slot (THashText never gives it)
 
-inline TTextHash HashText(std::string_view Text)
-{
-    const TTextHash hash = XXH3_64bits(Text.data(), Text.size());
-    return hash + (hash == 0);
-}
+class THashText {
+public:
+    TTextHash operator()(std::string_view Text) const { return NotFree(FHash(Text)); }
+    // The hash of a fixed-size key made of other hashes (a visitor: address, agent, day).
+    TTextHash operator()(const void* Key, std::size_t Size) const { return NotFree(FHash(Key, Size)); }
+
+private:
+    static TTextHash NotFree(TTextHash Hash) { return Hash + (Hash == 0); }
+    TKeyedHash FHash;
+};
 
 template <typename TValue>
 class TTextTable {
@@ -150,8 +158,8 @@ private:
     std::size_t FCount = 0;
 };
 
-// A set of 64-bit hashes of values too wide to keep (visitor keys), counted only; 0 marks
-// a free slot, so a hash of 0 is stored as 1. Two of a million keys share a 64-bit hash
+// A set of 64-bit hashes of values too wide to keep (visitor keys, THashText), counted only;
+// 0 marks a free slot, so a hash of 0 is stored as 1. Two of a million keys share a 64-bit hash
 // with a chance of about 10^-8, which a count can bear.
 class THashSet {
 public:

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-std::optional<TLogNumber> ParseLogNumber(std::string_view Text)
+std::optional<TLogNumber> ParseLongLogNumber(std::string_view Text)
 {
     if (Text.empty())
         return std::nullopt;

@@ -3,8 +3,8 @@
 
 #include "text/LogDateTime.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QPieSeries>
@@ -23,9 +23,14 @@ const QColor ClassColours[4] = {QColor(0x4c, 0xaf, 0x50), QColor(0x21, 0x96, 0xf
 
 QString BucketCaption(TBucketSize Size)
 {
-    static const char* const captions[] = {"每分钟", "每 10 分钟", "每小时", "每天"};
+    static const char* const captions[BucketSizeCount] = {"每分钟", "每 10 分钟", "每小时", "每天", "每周",
+                                                          "每月",   "每年",       "每 10 年", "每 100 年"};
     return QString::fromUtf8(captions[Size]);
 }
+
+// Labels the time axis can show side by side; more bars are labelled every few.
+constexpr int MostTimeLabels = 12;
+constexpr int AllLabelledBars = 24;
 
 QChartView* CreateChart(QWidget* Parent, const QFont& Font, const char* Name)
 {
@@ -63,7 +68,26 @@ QChartView* CreateRequestsChart(QWidget* Parent, const QFont& Font)
     return CreateChart(Parent, Font, "chtStatsRequests");
 }
 
-void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTime>& Requests)
+QString BarLabel(TBucketSize Size, std::int64_t Start)
+{
+    const QString text = QString::fromStdString(FormatLogTime(Start)); // "YYYY-MM-DD HH:MM:SS"
+    const qsizetype date = text.indexOf(QLatin1Char(' ')); // a year before 0000 is longer
+    switch (Size) {
+    case bsMinute:
+    case bsTenMinutes:
+    case bsHour:
+        return text.mid(date - 5, 11);
+    case bsDay:
+    case bsWeek:
+        return text.left(date);
+    case bsMonth:
+        return text.left(date - 3);
+    default:
+        return text.left(date - 6);
+    }
+}
+
+void ClearChart(QChartView* View, const QString& Title)
 {
     QChart* chart = View->chart();
     chart->removeAllSeries();
@@ -71,13 +95,19 @@ void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTim
         chart->removeAxis(axis); // gives the axis back to us, so it is ours to delete
         delete axis;
     }
+    chart->setTitle(Title);
+}
+
+void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTime>& Requests)
+{
     if (!Requests) {
-        chart->setTitle(QStringLiteral("请求数（未记录日期和时间）"));
+        ClearChart(View, QStringLiteral("请求数（未记录日期和时间）"));
         return;
     }
+    ClearChart(View, QString());
+    QChart* chart = View->chart();
     auto* series = new QStackedBarSeries();
     series->setBarWidth(1.0);
-    QStringList categories;
     for (int statusClass = 0; statusClass < 4; ++statusClass) {
         auto* set = new QBarSet(QLatin1String(ClassNames[statusClass]));
         set->setColor(ClassColours[statusClass]);
@@ -89,14 +119,21 @@ void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTim
         set->append(values);
         series->append(set);
     }
+    QStringList labels;
     for (const TTimeBucket& bucket : Requests->Buckets)
-        categories << QString::fromStdString(FormatLogTime(bucket.Start).substr(5, 11));
+        labels << BarLabel(Requests->Size, bucket.Start);
     chart->addSeries(series);
-    auto* timeAxis = new QBarCategoryAxis();
-    timeAxis->append(categories);
+    // Bar i stands at i. Labels sit on the bars they name: every bar of a short span, and
+    // every few bars of a long one, where hundreds of labels could not be read (a bar names
+    // its time on hover).
+    auto* timeAxis = new QCategoryAxis();
+    timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    timeAxis->setRange(-0.5, static_cast<qreal>(labels.size()) - 0.5);
+    const qsizetype every =
+        labels.size() <= AllLabelledBars ? 1 : (labels.size() + MostTimeLabels - 1) / MostTimeLabels;
+    for (qsizetype bar = 0; bar < labels.size(); bar += every)
+        timeAxis->append(labels[bar], static_cast<qreal>(bar));
     timeAxis->setLabelsFont(chart->font());
-    // Hundreds of labels cannot be read: the title names the range, a bar its time on hover.
-    timeAxis->setLabelsVisible(categories.size() <= 24);
     timeAxis->setGridLineVisible(false);
     chart->addAxis(timeAxis, Qt::AlignBottom);
     series->attachAxis(timeAxis);
@@ -110,15 +147,14 @@ void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTim
         tallest = std::max(tallest, std::accumulate(bucket.Hits.begin(), bucket.Hits.begin() + 4, std::int64_t{0}));
     SetWholeTicks(countAxis, tallest);
     QObject::connect(series, &QStackedBarSeries::hovered, View,
-                     [View, categories](bool Status, int Index, QBarSet* Set) {
-                         if (Status && Index >= 0 && Index < categories.size())
+                     [View, labels](bool Status, int Index, QBarSet* Set) {
+                         if (Status && Index >= 0 && Index < labels.size())
                              QToolTip::showText(QCursor::pos(), QStringLiteral("%1  %2: %3")
-                                                                    .arg(categories[Index], Set->label())
+                                                                    .arg(labels[Index], Set->label())
                                                                     .arg(Set->at(Index)));
                      });
-    const QString first = categories.isEmpty() ? QString() : categories.first();
-    const QString last = categories.isEmpty() ? QString() : categories.last();
-    chart->setTitle(QStringLiteral("请求数，%1（%2 至 %3）").arg(BucketCaption(Requests->Size), first, last));
+    chart->setTitle(QStringLiteral("请求数，%1（%2 至 %3）")
+                        .arg(BucketCaption(Requests->Size), labels.first(), labels.last()));
 }
 
 QChartView* CreateStatusClassChart(QWidget* Parent, const QFont& Font)
@@ -128,18 +164,16 @@ QChartView* CreateStatusClassChart(QWidget* Parent, const QFont& Font)
 
 void ShowStatusClasses(QChartView* View, const std::optional<std::vector<TStatusCount>>& Codes)
 {
-    QChart* chart = View->chart();
-    chart->removeAllSeries();
     if (!Codes) {
-        chart->setTitle(QStringLiteral("状态码（未记录）"));
+        ClearChart(View, QStringLiteral("状态码（未记录）"));
         return;
     }
+    ClearChart(View, QString());
+    QChart* chart = View->chart();
     std::int64_t hits[4] = {};
-    for (const TStatusCount& code : *Codes) {
-        const int statusClass = code.Code.size() == 3 ? code.Code[0] - '2' : -1;
-        if (statusClass >= 0 && statusClass < 4)
-            hits[statusClass] += code.Hits;
-    }
+    for (const TStatusCount& code : *Codes)
+        if (code.Class < 4)
+            hits[code.Class] += code.Hits; // "0404" is a 4xx too
     auto* series = new QPieSeries();
     for (int statusClass = 0; statusClass < 4; ++statusClass) {
         if (hits[statusClass] == 0)

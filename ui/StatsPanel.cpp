@@ -56,8 +56,41 @@ QString FigureCaption(std::string_view Key)
 
 QString Percent(double Share) { return QLocale::c().toString(Share * 100, 'f', 1) + QLatin1Char('%'); }
 QString Number(std::int64_t Value) { return QLocale::c().toString(static_cast<qlonglong>(Value)); }
-QString Bytes(std::uint64_t Value) { return QLocale::c().toString(static_cast<qulonglong>(Value)); }
 QString NotLogged() { return QStringLiteral("未记录"); }
+// A figure that reached 2^64 - 1 is a lower bound (LogStatistics.h).
+QString AtLeast(bool Bound, const QString& Text) { return Bound ? QStringLiteral("≥ ") + Text : Text; }
+
+// Bytes as people read them, in units of 1024; the exact count goes in a tooltip.
+QString ByteSize(std::uint64_t Value)
+{
+    if (Value < 1024)
+        return QStringLiteral("%1 B").arg(Value);
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    auto size = static_cast<double>(Value) / 1024;
+    std::size_t unit = 0;
+    while (size >= 1024 && unit + 1 < std::size(units)) {
+        size /= 1024;
+        ++unit;
+    }
+    return QLocale::c().toString(size, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+QString ExactBytes(std::uint64_t Value)
+{
+    return QLocale::c().toString(static_cast<qulonglong>(Value)) + QStringLiteral(" 字节");
+}
+
+// Where a figure is taken over fewer records than are shown (a header block without its
+// column, values that are no number or no real date), it says over how many.
+QString TakenOver(const TLogStatistics& Stats, std::string_view Figure)
+{
+    const std::int64_t records = Stats.RecordsOf(Figure);
+    return records == Stats.Shown ? QString() : QStringLiteral("（取自 %1 条记录）").arg(Number(records));
+}
+
+bool Bounded(const TLogStatistics& Stats, std::string_view Figure)
+{
+    return std::find(Stats.AtLeast.begin(), Stats.AtLeast.end(), Figure) != Stats.AtLeast.end();
+}
 
 QTableWidget* CreateTable(QWidget* Parent, const char* Name, const QStringList& Headers)
 {
@@ -117,8 +150,8 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringL
     tabs->setObjectName(QStringLiteral("tabStatsTop"));
     for (std::size_t list = 0; list < TopListCount; ++list) {
         const bool uris = list == tlUris || list == tlNotFoundUris || list == tlSlowestUris;
-        QStringList headers = {QString::fromUtf8(TopListCaptions[list]), QStringLiteral("次数"), QStringLiteral("占比"),
-                               QStringLiteral("流量(字节)")};
+        QStringList headers = {QString::fromUtf8(TopListCaptions[list]), QStringLiteral("次数"),
+                               list == tlNotFoundUris ? QStringLiteral("404 占比") : QStringLiteral("占比"), QStringLiteral("流量")};
         if (uris)
             headers << QStringLiteral("平均耗时(毫秒)");
         if (list == tlUserAgents)
@@ -177,13 +210,12 @@ void TStatsPanel::Start()
         ShowNothing(QStringLiteral("未打开日志"));
         return;
     }
-    const TTextEncoding encoding = FView.Store().Encoding();
     FFigures[fgStatus]->setText(QStringLiteral("正在计算…"));
     FDelivered = false;
     // The result comes back as a queued call, dropped if the panel is gone or a newer run was
     // started; an error is shown in the panel.
-    FRun = FView.StartStatistics([this, encoding](std::uint64_t Run, std::optional<TLogStatistics> Stats,
-                                                  std::exception_ptr Error) {
+    FRun = FView.StartStatistics([this](std::uint64_t Run, std::optional<TLogStatistics> Stats,
+                                 std::exception_ptr Error) {
         QString error;
         if (Error) {
             try {
@@ -196,13 +228,13 @@ void TStatsPanel::Start()
         }
         QMetaObject::invokeMethod(
             this,
-            [this, Run, encoding, stats = std::move(Stats), error] {
+            [this, Run, stats = std::move(Stats), error] {
                 if (Run != FRun)
                     return;
                 FDelivered = true;
                 ++FComputations;
                 if (stats)
-                    ShowFigures(*stats, encoding);
+                    ShowFigures(*stats);
                 else
                     ShowNothing(error);
             },
@@ -216,36 +248,52 @@ void TStatsPanel::ShowNothing(const QString& Why)
         label->clear();
     FFigures[fgStatus]->setText(Why);
     FLeftOut->clear();
+    for (QLabel* label : FFigures)
+        label->setToolTip(QString());
     FStatusCodes->setRowCount(0);
     for (QTableWidget* table : FTopLists)
         table->setRowCount(0);
-    ShowRequestsOverTime(FRequests, std::nullopt);
-    ShowStatusClasses(FClasses, std::nullopt);
+    // Nothing to show is not "not logged": the charts stay empty.
+    ClearChart(FRequests, QStringLiteral("请求数"));
+    ClearChart(FClasses, QStringLiteral("状态码类别"));
 }
 
-void TStatsPanel::ShowFigures(const TLogStatistics& Stats, TTextEncoding Encoding)
+void TStatsPanel::ShowFigures(const TLogStatistics& Stats)
 {
+    // A figure declared but taken over no shown record is "not logged" too, never 0; with no
+    // record shown there is nothing to say.
+    const QString none = Stats.Shown == 0 ? QString() : NotLogged();
+    const auto show = [&](TFigure Figure, std::string_view Key, bool Has, const auto& Text) {
+        FFigures[Figure]->setText(Has ? Text() + TakenOver(Stats, Key) : none);
+        FFigures[Figure]->setToolTip(QString());
+    };
     FFigures[fgShown]->setText(QStringLiteral("%1 / %2").arg(Number(Stats.Shown), Number(Stats.Total)));
-    FFigures[fgSpan]->setText(Stats.Span ? QStringLiteral("%1 至 %2")
-                                               .arg(QString::fromStdString(FormatLogTime(Stats.Span->First)),
-                                                    QString::fromStdString(FormatLogTime(Stats.Span->Last)))
-                                         : NotLogged());
-    FFigures[fgVisitors]->setText(Stats.UniqueVisitors ? Number(*Stats.UniqueVisitors) : NotLogged());
-    FFigures[fgUris]->setText(Stats.DistinctUris ? Number(*Stats.DistinctUris) : NotLogged());
-    FFigures[fgBytes]->setText(Stats.BytesSent ? Bytes(*Stats.BytesSent) : NotLogged());
-    FFigures[fgErrors]->setText(Stats.ClientErrorShare
-                                    ? QStringLiteral("%1 / %2").arg(Percent(*Stats.ClientErrorShare),
-                                                                    Percent(Stats.ServerErrorShare.value_or(0)))
-                                    : NotLogged());
-    FFigures[fgCrawlers]->setText(Stats.CrawlerShare ? Percent(*Stats.CrawlerShare) : NotLogged());
-    if (Stats.TimeTaken)
-        FFigures[fgTimeTaken]->setText(QStringLiteral("中位 %1, 95%: %2, 99%: %3, 最大 %4")
-                                           .arg(Stats.TimeTaken->Median)
-                                           .arg(Stats.TimeTaken->P95)
-                                           .arg(Stats.TimeTaken->P99)
-                                           .arg(Stats.TimeTaken->Max));
-    else
-        FFigures[fgTimeTaken]->setText(Stats.Shown == 0 ? QString() : NotLogged());
+    show(fgSpan, StatsKey::TimeSpan, Stats.Span.has_value(), [&] {
+        return QStringLiteral("%1 至 %2").arg(QString::fromStdString(FormatLogTime(Stats.Span->First)),
+                                             QString::fromStdString(FormatLogTime(Stats.Span->Last)));
+    });
+    show(fgVisitors, StatsKey::UniqueVisitors, Stats.UniqueVisitors.has_value(),
+         [&] { return Number(*Stats.UniqueVisitors); });
+    show(fgUris, StatsKey::DistinctUris, Stats.DistinctUris.has_value(), [&] { return Number(*Stats.DistinctUris); });
+    show(fgBytes, StatsKey::BytesSent, Stats.BytesSent.has_value(),
+         [&] { return AtLeast(Bounded(Stats, StatsKey::BytesSent), ByteSize(*Stats.BytesSent)); });
+    if (Stats.BytesSent)
+        FFigures[fgBytes]->setToolTip(ExactBytes(*Stats.BytesSent));
+    show(fgErrors, StatsKey::ClientErrorShare, Stats.ClientErrorShare.has_value(), [&] {
+        return QStringLiteral("%1 / %2").arg(Percent(*Stats.ClientErrorShare),
+                                             Percent(Stats.ServerErrorShare.value_or(0)));
+    });
+    show(fgCrawlers, StatsKey::CrawlerShare, Stats.CrawlerShare.has_value(),
+         [&] { return Percent(*Stats.CrawlerShare); });
+    show(fgTimeTaken, StatsKey::TimeTaken, Stats.TimeTaken.has_value(), [&] {
+        const QString bound = Bounded(Stats, StatsKey::TimeTaken) ? QStringLiteral("≥ ") : QString();
+        return QStringLiteral("中位 %1, 95%: %2, 99%: %3, 最大 %4%5")
+            .arg(Stats.TimeTaken->Median)
+            .arg(Stats.TimeTaken->P95)
+            .arg(Stats.TimeTaken->P99)
+            .arg(bound)
+            .arg(Stats.TimeTaken->Max);
+    });
     FFigures[fgStatus]->setText(QStringLiteral("已完成"));
 
     QStringList leftOut;
@@ -266,13 +314,17 @@ void TStatsPanel::ShowFigures(const TLogStatistics& Stats, TTextEncoding Encodin
             FStatusCodes->setItem(row, 2, new QTableWidgetItem(Percent(code.Share)));
         }
     }
-    for (std::size_t list = 0; list < TopListCount; ++list)
+    for (std::size_t list = 0; list < TopListCount; ++list) {
+        // The 404 list's shares are of the 404s: of all shown records they would be tiny.
+        const std::int64_t of =
+            list == tlNotFoundUris ? Stats.NotFound.value_or(0) : Stats.RecordsOf(StatsKey::TopLists[list]);
         FillTopList(FTopLists[list], Stats.Top[list],
-                    list == tlUris || list == tlNotFoundUris || list == tlSlowestUris, list == tlUserAgents, Encoding);
+                    list == tlUris || list == tlNotFoundUris || list == tlSlowestUris, list == tlUserAgents, of);
+    }
 }
 
 void TStatsPanel::FillTopList(QTableWidget* Table, const std::optional<std::vector<TTopEntry>>& Entries, bool Uris,
-                              bool Agents, TTextEncoding Encoding)
+                              bool Agents, std::int64_t Of)
 {
     Table->setRowCount(0);
     Table->setEnabled(Entries.has_value());
@@ -281,14 +333,22 @@ void TStatsPanel::FillTopList(QTableWidget* Table, const std::optional<std::vect
     Table->setRowCount(static_cast<int>(Entries->size()));
     for (int row = 0; row < Table->rowCount(); ++row) {
         const TTopEntry& entry = (*Entries)[static_cast<std::size_t>(row)];
-        Table->setItem(row, 0, new QTableWidgetItem(DecodeLogText(entry.Value, Encoding)));
+        // Each value in the encoding of its own file: a store may mix UTF-8 and GB18030 files.
+        Table->setItem(row, 0, new QTableWidgetItem(DecodeLogText(entry.Value, entry.Encoding)));
         Table->setItem(row, 1, new QTableWidgetItem(Number(entry.Hits)));
-        Table->setItem(row, 2, new QTableWidgetItem(Percent(entry.Share)));
-        Table->setItem(row, 3, new QTableWidgetItem(entry.BytesSent ? Bytes(*entry.BytesSent) : QString()));
+        const double share = Of == 0 ? 0.0 : static_cast<double>(entry.Hits) / static_cast<double>(Of);
+        Table->setItem(row, 2, new QTableWidgetItem(Percent(share)));
+        auto* bytes = new QTableWidgetItem();
+        if (entry.BytesSent) {
+            bytes->setText(AtLeast(entry.AtLeast, ByteSize(*entry.BytesSent)));
+            bytes->setToolTip(ExactBytes(*entry.BytesSent));
+        }
+        Table->setItem(row, 3, bytes);
         int column = 4;
         if (Uris)
             Table->setItem(row, column++,
-                           new QTableWidgetItem(entry.MeanTimeTaken ? QLocale::c().toString(*entry.MeanTimeTaken, 'f', 1)
+                           new QTableWidgetItem(entry.MeanTimeTaken ? AtLeast(entry.AtLeast, QLocale::c().toString(
+                                                                                                 *entry.MeanTimeTaken, 'f', 1))
                                                                     : QString()));
         if (Agents)
             Table->setItem(row, column, new QTableWidgetItem(entry.Crawler ? QStringLiteral("是") : QString()));

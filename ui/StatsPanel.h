@@ -43,10 +43,11 @@ protected:
 
 private:
     void Start();
-    void ShowFigures(const TLogStatistics& Stats, TTextEncoding Encoding);
+    void ShowFigures(const TLogStatistics& Stats);
     void ShowNothing(const QString& Why);
+    // Shares are of Of records (the 404s for the 404 list).
     void FillTopList(QTableWidget* Table, const std::optional<std::vector<TTopEntry>>& Entries, bool Uris,
-                     bool Agents, TTextEncoding Encoding);
+                     bool Agents, std::int64_t Of);
     void Clicked(QTableWidget* Table, int Row);
 
     TLogView& FView;

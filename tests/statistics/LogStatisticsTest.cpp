@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The figures of a small log worked out by hand, the bucket sizes at their edges, and a log
-// that does not log user agents or times taken.
+// The figures of a small log worked out by hand, the bucket sizes at their edges, a log that
+// does not log user agents or times taken, and the values a log should not hold: dates before
+// 1970 or that do not exist, numbers past 2^64, padded status codes, columns left out of some
+// header blocks.
 #include "filtering/CrawlerFlags.h"
+#include "filtering/FilterEngine.h"
 #include "statistics/LogStatistics.h"
-#include "text/LogDateTime.h"
 #include "statistics/StatsAccumulator.h"
 #include "statistics/StatsJson.h"
+#include "text/LogDateTime.h"
+#include "text/Utf8Text.h"
 #include "support/HelperThreadSeam.h"
 #include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -199,17 +208,16 @@ TEST_F(LogStatisticsTest, ATopListKeepsTheTenMostHitOfMany)
 TEST_F(LogStatisticsTest, EveryWayOfCountingGivesTheFiguresOfOnePassAndShownRowsAreTheOnlyOnesCounted)
 {
     ASSERT_TRUE(LoadBytes(Log, HandLog()));
-    const auto utf8 = [](std::string_view Text) { return std::string(Text); };
     const TIntegerList all = AllRows();
     const auto onePass = ComputeLogStatistics(Log, all, {}, 1 << 30);
     const auto twoThreads = ComputeLogStatistics(Log, all, {}, 1);
     ASSERT_TRUE(onePass && twoThreads);
-    EXPECT_EQ(StatisticsJson(*twoThreads, utf8), StatisticsJson(*onePass, utf8));
+    EXPECT_EQ(StatisticsJson(*twoThreads), StatisticsJson(*onePass));
     {
         TThreadStartSwap noThreads(NoThreadToBeHad);
         const auto oneThread = ComputeLogStatistics(Log, all, {}, 1);
         ASSERT_TRUE(oneThread);
-        EXPECT_EQ(StatisticsJson(*oneThread, utf8), StatisticsJson(*onePass, utf8));
+        EXPECT_EQ(StatisticsJson(*oneThread), StatisticsJson(*onePass));
     }
 
     // Rows 20-23 only: the crawler share matches the crawler flags of the filters.
@@ -241,12 +249,11 @@ TEST_F(LogStatisticsTest, MemoryRunningOutOnTheHelperReachesTheCaller)
         TThreadStartSwap noMemory(HelperWithoutMemory);
         EXPECT_THROW(ComputeLogStatistics(Log, AllRows(), {}, 1), std::bad_alloc);
     }
-    const auto utf8 = [](std::string_view Text) { return std::string(Text); };
     const auto twoThreads = ComputeLogStatistics(Log, AllRows(), {}, 1);
     const auto onePass = ComputeLogStatistics(Log, AllRows(), {}, 1 << 30);
     ASSERT_TRUE(twoThreads && onePass);
     EXPECT_EQ(twoThreads->Top[tlReferers]->size(), TopListLength);
-    EXPECT_EQ(StatisticsJson(*twoThreads, utf8), StatisticsJson(*onePass, utf8));
+    EXPECT_EQ(StatisticsJson(*twoThreads), StatisticsJson(*onePass));
 }
 
 TEST_F(LogStatisticsTest, AStopRequestGivesNothing)
@@ -273,6 +280,13 @@ TEST_F(LogStatisticsTest, TheSpanChoosesTheBucket)
         {"2026-03-01 00:00:00", "2026-03-03 02:00:00", bsHour, 51},
         {"2026-03-01 00:00:00", "2026-03-13 11:59:59", bsHour, 300},
         {"2026-03-01 00:00:00", "2026-03-13 12:00:00", bsDay, 13},
+        {"2026-01-01 00:00:00", "2026-10-27 23:59:59", bsDay, 300},
+        {"2026-01-01 00:00:00", "2026-10-28 00:00:00", bsWeek, 44},
+        {"2026-01-01 00:00:00", "2031-12-31 23:59:59", bsMonth, 72},
+        {"2000-01-01 00:00:00", "2026-12-31 23:59:59", bsYear, 27},
+        {"1700-01-01 00:00:00", "2026-03-01 00:00:00", bsTenYears, 33},
+        // One wild date: a hundred years a bar, not 3.6 million days.
+        {"0001-01-01 00:00:00", "9999-12-31 23:59:59", bsHundredYears, 100},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.First << " to " << c.Last);
@@ -285,6 +299,233 @@ TEST_F(LogStatisticsTest, TheSpanChoosesTheBucket)
         EXPECT_EQ(stats->RequestsOverTime->Buckets.front().Hits[scClientError], 1);
         EXPECT_EQ(stats->RequestsOverTime->Buckets.back().Hits[scSuccess], 1);
     }
+}
+
+// Bars start where their calendar unit does: weeks on Monday, months on the first, years
+// on 1 January, and every bar where the one before it ends.
+TEST_F(LogStatisticsTest, BarsOfWeeksMonthsAndYearsStartOnTheirCalendarDays)
+{
+    struct TCase {
+        const char* First;
+        const char* Last;
+        std::vector<std::string> Starts; // of the first bars
+    };
+    const TCase cases[] = {
+        {"2026-01-01 12:00:00", "2026-10-28 00:00:00", {"2025-12-29 00:00:00", "2026-01-05 00:00:00"}},
+        {"2024-01-31 12:00:00", "2031-12-31 23:59:59",
+         {"2024-01-01 00:00:00", "2024-02-01 00:00:00", "2024-03-01 00:00:00"}},
+        {"1999-06-30 12:00:00", "2026-12-31 23:59:59", {"1999-01-01 00:00:00", "2000-01-01 00:00:00"}},
+        {"1709-12-31 23:59:59", "2026-03-01 00:00:00", {"1700-01-01 00:00:00", "1710-01-01 00:00:00"}},
+        {"0001-01-01 00:00:00", "9999-12-31 23:59:59", {"0000-01-01 00:00:00", "0100-01-01 00:00:00"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.First << " to " << c.Last);
+        ASSERT_TRUE(LoadBytes(Log, std::string("#Fields: date time\n") + c.First + "\n" + c.Last + "\n"));
+        const auto stats = ComputeLogStatistics(Log, AllRows());
+        ASSERT_TRUE(stats && stats->RequestsOverTime);
+        const std::vector<TTimeBucket>& bars = stats->RequestsOverTime->Buckets;
+        ASSERT_GE(bars.size(), c.Starts.size());
+        for (std::size_t i = 0; i < c.Starts.size(); ++i)
+            EXPECT_EQ(FormatLogTime(bars[i].Start), c.Starts[i]);
+        const TBucketSize size = stats->RequestsOverTime->Size;
+        for (std::size_t i = 0; i < bars.size(); ++i)
+            EXPECT_EQ(BucketOf(size, bars[i].Start), BucketOf(size, bars[0].Start) + static_cast<std::int64_t>(i));
+        EXPECT_EQ(bars.front().Hits[scOther] + bars.back().Hits[scOther], 2);
+    }
+}
+
+// Minutes before 1970 are negative: a bar holds them from its start on, whatever the year
+// from 0000 on, and no record falls outside the bars.
+TEST_F(LogStatisticsTest, TimesBefore1970AndFromYearZeroFallInTheirBars)
+{
+    struct TCase {
+        std::string Log;
+        std::vector<std::pair<std::string, std::int64_t>> Bars; // start and hits
+    };
+    std::ifstream fixture(PELORIN_TEST_DATA "/repro/stats-pre1970.log", std::ios::binary);
+    const std::string pre1970{std::istreambuf_iterator<char>(fixture), {}};
+    const TCase cases[] = {
+        {pre1970, {{"1969-12-31 23:58:00", 1}, {"1969-12-31 23:59:00", 2}}},
+        {"#Fields: date time\n1969-12-31 23:59:30\n", {{"1969-12-31 23:59:00", 1}}},
+        {"#Fields: date time\n1969-12-31 23:59:59\n1970-01-01 00:00:00\n",
+         {{"1969-12-31 23:59:00", 1}, {"1970-01-01 00:00:00", 1}}},
+        {"#Fields: date time\n0000-01-01 00:01:59\n0000-01-01 00:00:00\n",
+         {{"0000-01-01 00:00:00", 1}, {"0000-01-01 00:01:00", 1}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Log);
+        ASSERT_TRUE(LoadBytes(Log, c.Log));
+        for (const std::int32_t threshold : {1, 1 << 30}) {
+            const auto stats = ComputeLogStatistics(Log, AllRows(), {}, threshold);
+            ASSERT_TRUE(stats && stats->RequestsOverTime);
+            std::vector<std::pair<std::string, std::int64_t>> bars;
+            for (const TTimeBucket& bar : stats->RequestsOverTime->Buckets)
+                bars.emplace_back(FormatLogTime(bar.Start), std::accumulate(bar.Hits.begin(), bar.Hits.end(), 0LL));
+            EXPECT_EQ(bars, c.Bars);
+        }
+    }
+}
+
+// A date that does not exist, or a time past 23:59:59, is no time: the record adds to no
+// span, no bar and (without a real date) no visitor, as if its columns were not logged.
+TEST_F(LogStatisticsTest, ADayThatDoesNotExistIsNoTime)
+{
+    ASSERT_TRUE(LoadBytes(Log, "#Fields: date time c-ip\n"
+                               "2016-02-29 10:00:00 10.0.0.1\n"
+                               "2016-02-30 10:00:00 10.0.0.2\n"
+                               "2016-02-29 24:00:00 10.0.0.3\n"));
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats && stats->Span && stats->RequestsOverTime);
+    EXPECT_EQ(FormatLogTime(stats->Span->Last), "2016-02-29 10:00:00");
+    ASSERT_EQ(stats->RequestsOverTime->Buckets.size(), 1u);
+    EXPECT_EQ(stats->RequestsOverTime->Buckets[0].Hits[scOther], 1);
+    EXPECT_EQ(stats->UniqueVisitors, 2); // 10.0.0.1 and 10.0.0.3 on the 29th
+    EXPECT_EQ(stats->RecordsOf(StatsKey::TimeSpan), 1);
+    EXPECT_EQ(stats->RecordsOf(StatsKey::RequestsOverTime), 1);
+    EXPECT_EQ(stats->RecordsOf(StatsKey::UniqueVisitors), 2);
+}
+
+// Values past 2^64 - 1 read as that, and sums stop there: the figures are lower bounds and
+// say so, where they wrapped round to small numbers or read as 0.
+TEST_F(LogStatisticsTest, HugeNumbersSaturateAndTheFiguresSayTheyAreLowerBounds)
+{
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    ASSERT_TRUE(LoadBytes(Log, "#Fields: cs-uri-stem c-ip sc-bytes time-taken\n"
+                               "/a 10.0.0.1 9999999999999999999 5\n"
+                               "/a 10.0.0.1 9999999999999999999 5\n"
+                               "/b 10.0.0.2 123456789012345678901234 99999999999999999999\n"
+                               "/c 10.0.0.3 100 7\n"));
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats && stats->BytesSent && stats->TimeTaken);
+    EXPECT_EQ(*stats->BytesSent, most);
+    EXPECT_EQ(stats->TimeTaken->Max, most);
+    EXPECT_EQ(stats->TimeTaken->Median, 5u);
+    const std::vector<std::string_view> bounds = {StatsKey::BytesSent, StatsKey::TimeTaken,
+                                                  StatsKey::TopLists[tlUris], StatsKey::TopLists[tlClientIPs]};
+    EXPECT_EQ(stats->AtLeast, bounds);
+    std::vector<std::tuple<std::string, std::optional<std::uint64_t>, bool>> uris;
+    for (const TTopEntry& entry : *stats->Top[tlUris])
+        uris.emplace_back(entry.Value, entry.BytesSent, entry.AtLeast);
+    const std::vector<std::tuple<std::string, std::optional<std::uint64_t>, bool>> expected = {
+        {"/a", most - 1, true}, {"/b", most - 1, true}, {"/c", 100u, false}};
+    EXPECT_EQ(uris, expected);
+    EXPECT_NE(StatisticsJson(*stats).find("\"at_least\": [\"bytes_sent\", \"time_taken_ms\""), std::string::npos);
+}
+
+// Header blocks that leave a column out, and values that are no number: each figure is
+// taken over the records that logged a value for it, says over how many, and one that none
+// of the shown records logged is empty, not 0.
+TEST_F(LogStatisticsTest, FiguresSayOverHowManyRecordsTheyAreTaken)
+{
+    ASSERT_TRUE(LoadBytes(Log, "#Fields: date time cs-uri-stem c-ip sc-status sc-bytes\n"
+                               "2026-03-01 10:00:00 /a 10.0.0.1 200 100\n"
+                               "2026-03-01 10:00:01 /b 10.0.0.2 404 -\n"
+                               "#Fields: date time cs-uri-stem c-ip sc-status\n"
+                               "2026-03-01 10:00:02 /c 10.0.0.3 200\n"
+                               "2026-03-01 10:00:03 /a 10.0.0.1 abc\n"));
+    const auto all = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->BytesSent, 100u);
+    EXPECT_EQ(all->RecordsOf(StatsKey::BytesSent), 1);
+    EXPECT_EQ(all->RecordsOf(StatsKey::StatusCodes), 3);
+    EXPECT_EQ(all->RecordsOf(StatsKey::TimeSpan), 4);
+    EXPECT_DOUBLE_EQ(*all->ClientErrorShare, 1.0 / 3);
+    ExpectList(all->Top[tlUris], {{"/a", 2, 100u, {}}, {"/b", 1, {}, {}}, {"/c", 1, {}, {}}}, 4);
+    ExpectList(all->Top[tlClientIPs], {{"10.0.0.1", 2, 100u, {}}, {"10.0.0.2", 1, {}, {}}, {"10.0.0.3", 1, {}, {}}}, 4);
+
+    TIntegerList unsized;
+    unsized.Add(1);
+    unsized.Add(2);
+    const auto some = ComputeLogStatistics(Log, unsized);
+    ASSERT_TRUE(some);
+    EXPECT_FALSE(some->BytesSent);
+    EXPECT_EQ(some->RecordsOf(StatsKey::BytesSent), 0);
+    const std::string json = StatisticsJson(*some);
+    EXPECT_NE(json.find("\"bytes_sent\": null"), std::string::npos);
+    EXPECT_NE(json.find("\"records_per_figure\": {\"time_span\": 2, \"unique_visitors\": 2, \"distinct_uris\": 2, "
+                        "\"bytes_sent\": 0,"),
+              std::string::npos);
+}
+
+// A tie is broken by the value's first record in the log, whatever order the rows are shown in.
+TEST_F(LogStatisticsTest, TiesGoByFirstAppearanceInTheLogWhateverTheOrderOfTheRows)
+{
+    ASSERT_TRUE(LoadBytes(Log, "#Fields: cs-uri-stem c-ip cs(Referer)\n"
+                               "/x 10.0.0.9 http://r/x\n"
+                               "/y 10.0.0.1 http://r/y\n"
+                               "/y 10.0.0.1 http://r/y\n"
+                               "/x 10.0.0.9 http://r/x\n"));
+    TIntegerList sorted; // as a sort by URI, descending, lists them
+    for (const std::int32_t record : {2, 1, 3, 0})
+        sorted.Add(record);
+    for (const std::int32_t threshold : {1, 1 << 30}) {
+        const auto stats = ComputeLogStatistics(Log, sorted, {}, threshold);
+        ASSERT_TRUE(stats);
+        ExpectList(stats->Top[tlUris], {{"/x", 2, {}, {}}, {"/y", 2, {}, {}}}, 4);
+        ExpectList(stats->Top[tlClientIPs], {{"10.0.0.9", 2, {}, {}}, {"10.0.0.1", 2, {}, {}}}, 4);
+        ExpectList(stats->Top[tlReferers], {{"http://r/x", 2, {}, {}}, {"http://r/y", 2, {}, {}}}, 4);
+    }
+}
+
+// A status code is counted as it is logged, so that a click on it finds its records: the
+// search compares the text ("0200" finds only "0200"). Its class is that of its number.
+TEST_F(LogStatisticsTest, StatusCodesAreCountedAsLoggedAndClassedByTheirNumber)
+{
+    ASSERT_TRUE(LoadBytes(Log, "#Fields: cs-uri-stem sc-status\n"
+                               "/a 200\n/a 0200\n/b 0200\n/n1 404\n/n2 0404\n/n2 0404\n/c 500\n/d 20\n/e -\n"));
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats && stats->StatusCodes);
+    std::vector<std::tuple<std::string, int, std::int64_t>> codes;
+    for (const TStatusCount& code : *stats->StatusCodes)
+        codes.emplace_back(code.Code, code.Class, code.Hits);
+    const std::vector<std::tuple<std::string, int, std::int64_t>> expected = {
+        {"20", scOther, 1},      {"200", scSuccess, 1},     {"0200", scSuccess, 2},
+        {"404", scClientError, 1}, {"0404", scClientError, 2}, {"500", scServerError, 1}};
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(stats->RecordsOf(StatsKey::StatusCodes), 8); // "-" is no code
+    EXPECT_DOUBLE_EQ(*stats->ClientErrorShare, 3.0 / 8);
+    EXPECT_EQ(stats->NotFound, 3);
+    ExpectList(stats->Top[tlNotFoundUris], {{"/n2", 2, {}, {}}, {"/n1", 1, {}, {}}}, 8);
+
+    for (const TStatusCount& code : *stats->StatusCodes) {
+        if (code.Class == scOther)
+            continue; // no status to the search: it looks for the text anywhere
+        SCOPED_TRACE(code.Code);
+        TIntegerList found;
+        TFilterEngine().Run(Log, {false, false, false, code.Code}, found);
+        EXPECT_EQ(found.Count(), code.Hits);
+    }
+}
+
+// Time-taken values of 65,536 ms and more cost memory per distinct value, not per record.
+TEST_F(LogStatisticsTest, LargeTimesTakenAreKeptPerDistinctValue)
+{
+    std::string log = "#Fields: time-taken\n";
+    for (int i = 0; i < 1000; ++i)
+        log += i % 4 == 0 ? "100000\n" : "70000\n";
+    ASSERT_TRUE(LoadBytes(Log, log));
+    TStatsAccumulator counts(Log);
+    ASSERT_TRUE(counts.AddRows(AllRows(), 0, Log.Count(), {}));
+    EXPECT_EQ(counts.LargeTimes.size(), 2u);
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats && stats->TimeTaken);
+    EXPECT_EQ(stats->TimeTaken->Median, 70000u);
+    EXPECT_EQ(stats->TimeTaken->P95, 100000u);
+    EXPECT_EQ(stats->TimeTaken->Max, 100000u);
+}
+
+// A store of a UTF-8 and a GB18030 file: each value is decoded by its own file's encoding.
+TEST_F(LogStatisticsTest, EachValueKeepsTheEncodingOfItsFile)
+{
+    const std::string folder = PELORIN_TEST_DATA "/repro/mixed-encodings/";
+    ASSERT_TRUE(Log.LoadFromFiles(std::vector<std::string>{folder + "a-utf8.log", folder + "b-gb18030.log"}));
+    const auto stats = ComputeLogStatistics(Log, AllRows());
+    ASSERT_TRUE(stats && stats->Top[tlUris]);
+    std::vector<std::string> uris;
+    for (const TTopEntry& entry : *stats->Top[tlUris])
+        uris.push_back(LogTextToUtf8(entry.Value, entry.Encoding));
+    EXPECT_EQ(uris, (std::vector<std::string>{"/茅.html", "/a.html", "/新.html"}));
+    EXPECT_NE(StatisticsJson(*stats).find("\"value\": \"/茅.html\""), std::string::npos);
 }
 
 TEST_F(LogStatisticsTest, FiguresOfColumnsNotLoggedAreLeftOutAndNamed)

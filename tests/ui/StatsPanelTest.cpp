@@ -9,6 +9,7 @@
 #include "support/HelperThreadSeam.h"
 
 #include <QAction>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -84,7 +85,19 @@ private:
         return texts;
     }
 
-    void Open() { Window().OpenFile(FileWith(Records)); }
+    void Open(std::string_view Text = Records) { Window().OpenFile(FileWith(Text)); }
+
+    QChart& RequestsChart() { return *Child<QChartView>(Window(), "chtStatsRequests")->chart(); }
+
+    // The time axis of the requests chart and the labels it shows.
+    QStringList TimeLabels()
+    {
+        const QList<QAbstractAxis*> axes = RequestsChart().axes(Qt::Horizontal);
+        if (axes.size() != 1)
+            return {QStringLiteral("%1 time axes").arg(axes.size())};
+        auto* axis = qobject_cast<QCategoryAxis*>(axes.first());
+        return axis == nullptr || !axis->labelsVisible() ? QStringList() : axis->categoriesLabels();
+    }
 
     // The requests chart's count axis steps from 0 by whole numbers, up past the tallest bar.
     void ExpectWholeCountTicks(qreal Tallest)
@@ -175,6 +188,78 @@ private slots:
         QVERIFY2(chartBottom.y() < viewport->height(),
                  qPrintable(QStringLiteral("%1 in %2").arg(chartBottom.y()).arg(viewport->height())));
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    }
+
+    // Bytes read as KB/MB/GB with the exact count in the tooltip; a figure taken over fewer
+    // records than are shown says over how many; the 404 list's shares are of the 404s.
+    void figuresReadAsPeopleReadThem()
+    {
+        Child<QAction>(Window(), "mViewStats")->trigger();
+        Open("#Fields: date time cs-uri-stem sc-status sc-bytes\n"
+             "2026-03-01 10:00:00 /a.html 200 2097152\n"
+             "2026-03-01 10:00:01 /b.html 404 1536\n"
+             "#Fields: date time cs-uri-stem sc-status\n"
+             "2026-03-01 10:00:02 /c.html 404\n"
+             "2026-03-01 10:00:03 /d.html 200\n");
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("4 / 4"));
+        QCOMPARE(Figure("lblStatsBytes"), QStringLiteral("2.0 MB（取自 2 条记录）"));
+        QCOMPARE(Child<QLabel>(Window(), "lblStatsBytes")->toolTip(), QStringLiteral("2098688 字节"));
+        QCOMPARE(Figure("lblStatsErrors"), QStringLiteral("50.0% / 0.0%"));
+        QCOMPARE(Column("tblStatsTopUris", 3), Texts({"2.0 MB", "1.5 KB", "", ""})); // /c and /d logged none
+        QCOMPARE(Table("tblStatsTopUris").item(1, 3)->toolTip(), QStringLiteral("1536 字节"));
+        QCOMPARE(Column("tblStatsTop404Uris", 0), Texts({"/b.html", "/c.html"}));
+        QCOMPARE(Column("tblStatsTop404Uris", 2), Texts({"50.0%", "50.0%"}));
+    }
+
+    // A UTF-8 and a GB18030 file: each entry is decoded by its own file's encoding, and a
+    // click on it finds its records.
+    void eachEntryReadsInTheEncodingOfItsFile()
+    {
+        Child<QAction>(Window(), "mViewStats")->trigger();
+        const QString folder = QStringLiteral(PELORIN_TEST_DATA "/repro/mixed-encodings/");
+        Window().OpenFiles({folder + QStringLiteral("a-utf8.log"), folder + QStringLiteral("b-gb18030.log")});
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("4 / 4"));
+        QCOMPARE(Column("tblStatsTopUris", 0), Texts({"/茅.html", "/a.html", "/新.html"}));
+        ClickEntry("tblStatsTopUris", QStringLiteral("/茅.html"));
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
+        QCOMPARE(Window().View().RowCount(), 2);
+    }
+
+    // With no log, and after a load that failed, the charts are empty: no axis of the last
+    // log, and no claim that dates and times were not logged.
+    void chartsAreEmptyWithoutALog()
+    {
+        Child<QAction>(Window(), "mViewStats")->trigger();
+        const auto expectEmpty = [&] {
+            QVERIFY(RequestsChart().series().isEmpty());
+            QVERIFY(RequestsChart().axes().isEmpty());
+            QVERIFY(!RequestsChart().title().contains(QStringLiteral("未记录")));
+        };
+        expectEmpty();
+        Open();
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("4 / 4"));
+        QCOMPARE(RequestsChart().series().size(), 1);
+        MessageOf([&] { Window().OpenFile(FileWith(Records) + QStringLiteral(".missing")); });
+        QTRY_VERIFY(RequestsChart().series().isEmpty());
+        expectEmpty();
+    }
+
+    // A long span keeps labels on its time axis, a few bars apart; a short one labels each bar.
+    void theTimeAxisIsLabelledHoweverManyBars()
+    {
+        Child<QAction>(Window(), "mViewStats")->trigger();
+        Open("#Fields: date time\n2026-03-01 10:00:00\n2026-03-01 10:03:00\n");
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 2"));
+        QCOMPARE(TimeLabels(), Texts({"03-01 10:00", "03-01 10:01", "03-01 10:02", "03-01 10:03"}));
+
+        Open("#Fields: date time\n2026-03-01 10:00:00\n2026-03-01 14:59:00\n"); // 300 bars
+        QTRY_COMPARE(TimeLabels().size(), 12);
+        QCOMPARE(TimeLabels().first(), QStringLiteral("03-01 10:00"));
+        QCOMPARE(TimeLabels()[1], QStringLiteral("03-01 10:25"));
+
+        Open("#Fields: date time\n0001-01-01 00:00:00\n9999-12-31 23:59:59\n"); // 100 bars of a century
+        QTRY_COMPARE(TimeLabels().first(), QStringLiteral("0000"));
+        QVERIFY(RequestsChart().title().contains(QStringLiteral("每 100 年")));
     }
 
     void nothingIsComputedWhileHiddenAndTheStateIsSaved()
