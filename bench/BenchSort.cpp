@@ -277,7 +277,8 @@ int main(int argc, char** argv)
     std::printf("file        %s\nrecords     %d\nruns        %d per case, median\n\n", file.c_str(), store.Count(),
                 runs);
 
-    std::printf("%-16s %10s %10s %10s\n", "sort by", "ascending", "descending", "ns/record");
+    std::printf("%-16s %10s %10s %10s %12s %12s\n", "sort by", "ascending", "descending", "ns/record", "keys/record",
+                "bytes/record");
     TRecordSort sort;
     TIntegerList rows;
     for (int column = 0; column < FieldCount; ++column) {
@@ -294,8 +295,12 @@ int main(int argc, char** argv)
             }
             medians[descending ? 1 : 0] = Median(seconds);
         }
-        std::printf("%-16s %9.3fs %9.3fs %10.1f\n", std::string(FieldNames[static_cast<std::size_t>(column)]).c_str(),
-                    medians[0], medians[1], medians[0] * 1e9 / store.Count());
+        // What the sort counted (descending, as ascending): keys made, and text read past them.
+        const auto records = static_cast<double>(store.Count());
+        std::printf("%-16s %9.3fs %9.3fs %10.1f %12.2f %12.2f\n",
+                    std::string(FieldNames[static_cast<std::size_t>(column)]).c_str(), medians[0], medians[1],
+                    medians[0] * 1e9 / records, static_cast<double>(sort.Work().Keys) / records,
+                    static_cast<double>(sort.Work().TextBytes) / records);
     }
     const double sortedPeak = PeakMiB();
 

@@ -19,18 +19,14 @@ template <typename TOnBlock>
 bool MakeEntries(const TSortKeys& Keys, const std::int32_t* Indices, TSortEntry* Entries, std::int32_t Begin,
                  std::int32_t End, std::stop_token Stop, TOnBlock&& OnBlock)
 {
-    const int keyColumn = SortKindOf(Keys.Column()) == soChronological ? colDate : Keys.Column();
-    for (std::int32_t i = Begin; i < End; ++i) {
-        if (i + RecordAhead < End)
-            __builtin_prefetch(&Keys.Record(Indices[i + RecordAhead]));
-        if (i + BytesAhead < End)
-            __builtin_prefetch(Keys.Record(Indices[i + BytesAhead]).Fields[keyColumn].data());
-        Entries[i] = Keys.First(Indices[i]);
-        if ((i - Begin) % StopCheckEvery == StopCheckEvery - 1) {
-            if (Stop.stop_requested())
-                return false;
-            OnBlock(double(i - Begin) / double(End - Begin));
-        }
+    for (std::int32_t block = Begin; block < End; block += StopCheckEvery) {
+        const std::int32_t blockEnd = End - block > StopCheckEvery ? block + StopCheckEvery : End;
+        Keys.FirstKeys(Indices, Entries, block, blockEnd);
+        if (blockEnd == End)
+            break;
+        if (Stop.stop_requested())
+            return false;
+        OnBlock(double(blockEnd - Begin) / double(End - Begin));
     }
     return !Stop.stop_requested();
 }

@@ -21,34 +21,6 @@ constexpr int TimeBits = 17;
 // number of 22 bits.
 const std::int64_t DayBias = -DaysFromCivil(0, 1, 1);
 
-// Bytes of text in one key: 7 in a text, 6 where the top byte is kept for the class bit.
-constexpr std::size_t TextStep = 7;
-constexpr std::size_t ClassTextStep = 6;
-
-// Step folded bytes of Tail from At, big-endian, zeros past its end, then one byte
-// min(remaining, Step + 1) in the lowest byte: a text that ends sorts before any longer one
-// ("abc" before "abc\0" and "abcd"), and Step + 1 says more follows, for a key at At + Step.
-// Tail must start where its folding can start (a character boundary).
-std::uint64_t FoldedTextKey(std::string_view Tail, std::size_t At, std::size_t Step, TTextEncoding Encoding,
-                            std::uint32_t OnEnd, std::uint32_t& Next)
-{
-    const std::size_t remaining = Tail.size() > At ? Tail.size() - At : 0;
-    const std::size_t length = std::min(remaining, Step);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(Tail.data());
-    std::uint64_t key = 0;
-    if (Encoding == TTextEncoding::Utf8) {
-        for (std::size_t i = 0; i < length; ++i)
-            key |= std::uint64_t{FoldUtf8Byte(bytes[At + i])} << (8 * (Step - i));
-    } else {
-        TFoldedText folded(Tail, Encoding);
-        for (std::size_t i = 0; i < length; ++i)
-            key |= std::uint64_t{folded.At(At + i)} << (8 * (Step - i));
-    }
-    const std::size_t mark = std::min(remaining, Step + 1);
-    Next = mark > Step ? knRefine : OnEnd;
-    return key | mark;
-}
-
 std::string_view WithoutLeadingZeros(std::string_view Digits)
 {
     const std::size_t first = Digits.find_first_not_of('0');
@@ -130,18 +102,47 @@ TSortKeys::TSortKeys(const TWebLog& Log, int Column, bool Descending)
 {
 }
 
-TSortEntry TSortKeys::First(std::int32_t Index) const
+// Keys are made in the order of Indices, which after a sort is random: the record is
+// fetched ahead, and the bytes of its key's field a little less far ahead.
+template <typename TKeyOf>
+void TSortKeys::FirstKeysBy(const std::int32_t* Indices, TSortEntry* Entries, std::int32_t Begin, std::int32_t End,
+                            int KeyColumn, TKeyOf&& KeyOf) const
 {
-    const TLogRecord& record = Record(Index);
-    const TTextEncoding encoding = EncodingOf(Index);
-    std::uint32_t next = knDone;
-    std::uint64_t key = 0;
-    switch (FKind) {
-    case soChronological: key = MomentKey(record, encoding, next); break;
-    case soNumeric: key = NumberKey(record.Fields[FColumn], encoding, next); break;
-    case soText: key = FoldedTextKey(record.Fields[FColumn], 0, TextStep, encoding, knDone, next); break;
+    for (std::int32_t i = Begin; i < End; ++i) {
+        if (i + RecordAhead < End)
+            __builtin_prefetch(&Record(Indices[i + RecordAhead]));
+        if (i + BytesAhead < End)
+            __builtin_prefetch(Record(Indices[i + BytesAhead]).Fields[KeyColumn].data());
+        const std::int32_t index = Indices[i];
+        std::uint32_t next = knDone;
+        const std::uint64_t key = KeyOf(Record(index), EncodingOf(index), next);
+        Entries[i] = {Oriented(key), index, next};
     }
-    return {Oriented(key), Index, next};
+}
+
+void TSortKeys::FirstKeys(const std::int32_t* Indices, TSortEntry* Entries, std::int32_t Begin,
+                          std::int32_t End) const
+{
+    switch (FKind) {
+    case soChronological:
+        FirstKeysBy(Indices, Entries, Begin, End, colDate,
+                    [this](const TLogRecord& Record, TTextEncoding Encoding, std::uint32_t& Next) {
+                        return MomentKey(Record, Encoding, Next);
+                    });
+        break;
+    case soNumeric:
+        FirstKeysBy(Indices, Entries, Begin, End, FColumn,
+                    [this](const TLogRecord& Record, TTextEncoding Encoding, std::uint32_t& Next) {
+                        return NumberKey(Record.Fields[FColumn], Encoding, Next);
+                    });
+        break;
+    case soText:
+        FirstKeysBy(Indices, Entries, Begin, End, FColumn,
+                    [this](const TLogRecord& Record, TTextEncoding Encoding, std::uint32_t& Next) {
+                        return FoldedTextKey(Record.Fields[FColumn], 0, TextStep, Encoding, knDone, Next);
+                    });
+        break;
+    }
 }
 
 std::uint64_t TSortKeys::NumberKey(std::string_view Text, TTextEncoding Encoding, std::uint32_t& Next) const
@@ -193,41 +194,4 @@ void TSortKeys::StartStage(TSortEntry& Entry, int Stage, std::uint32_t Position)
     } else {
         Entry.Key = Oriented(FoldedTextKey(time, 0, ClassTextStep, EncodingOf(Entry.Index), knDone, Entry.Next));
     }
-}
-
-std::string_view TSortKeys::StageText(const TLogRecord& Record, int Stage) const
-{
-    if (FKind == soChronological)
-        return Record.Fields[Stage == 0 ? colDate : colTime];
-    return Record.Fields[FColumn];
-}
-
-std::string_view TSortKeys::Tail(std::int32_t Index, int Stage, std::uint32_t KeyPosition, std::uint32_t Back) const
-{
-    const std::string_view text = StageText(Record(Index), Stage);
-    if (IsDigitStage(Stage))
-        return text.substr(text.size() - KeyPosition);
-    return text.substr(KeyPosition - Back);
-}
-
-std::uint32_t TSortKeys::Advance(int Stage, std::uint32_t KeyPosition, std::size_t Bytes) const
-{
-    const auto bytes = static_cast<std::uint32_t>(Bytes);
-    return IsDigitStage(Stage) ? KeyPosition - bytes : KeyPosition + bytes;
-}
-
-std::size_t TSortKeys::Step(int Stage) const
-{
-    return FKind == soText || IsDigitStage(Stage) ? TextStep : ClassTextStep;
-}
-
-std::uint32_t TSortKeys::OnTextEnd(int Stage) const
-{
-    return FKind == soChronological && Stage == 0 ? knNextStage : knDone;
-}
-
-void TSortKeys::TextKey(TSortEntry& Entry, std::string_view Tail, std::size_t At, int Stage) const
-{
-    const TTextEncoding encoding = IsDigitStage(Stage) ? TTextEncoding::Utf8 : EncodingOf(Entry.Index);
-    Entry.Key = Oriented(FoldedTextKey(Tail, At, Step(Stage), encoding, OnTextEnd(Stage), Entry.Next));
 }

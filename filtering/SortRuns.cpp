@@ -173,11 +173,14 @@ private:
         FindRuns(Entries, {Run.Begin, Run.End, Run.KeyPosition, Run.Stage, 0, false, 0}, Runs);
     }
 
-    // How far a step looks for the prefix its texts share, at first; then twice as far each
-    // time all of them agree that far.
+    // How far a step looks for the prefix its texts share, at first (as far as a sample of a
+    // large run agrees, when that is further); then twice as far each time all agree that far.
+    // A text is thus read a bounded number of bytes past what its run shares at each step.
     static constexpr std::size_t FirstLook = 64;
-    // From this size a run's texts are sampled first.
+    // From this size a run's texts are sampled first, as far as SampleLook bytes: a sample
+    // costs at most 64 * SampleLook bytes, 256 a text of the run.
     static constexpr std::int32_t SampledFrom = 1024;
+    static constexpr std::size_t SampleLook = 4096;
 
     // Every text of the run goes on past the bytes its keys shared. Texts that agree on more
     // bytes than that (a long URI) skip them: the keys are made past what a sample of a large
@@ -192,14 +195,16 @@ private:
         const std::size_t at = Run.Back + step; // where the next keys start in every tail
         const TTail firstTail = TailOf(Entries[Run.Begin], Run);
         std::size_t limit = firstTail.Text.size() - at; // no text agrees further with the first
+        std::size_t look = FirstLook;
         std::size_t speculative = 0;
         if (Run.End - Run.Begin >= SampledFrom) {
-            const std::size_t sampled = SampledCommonPrefix(Entries, Run, at, firstTail, std::min(limit, FirstLook));
-            if (sampled < FirstLook)
-                limit = sampled;
+            const std::size_t sampled = SampledCommonPrefix(Entries, Run, at, firstTail, std::min(limit, SampleLook));
+            if (sampled < SampleLook)
+                limit = sampled; // no text agrees further than a sampled one
+            look = std::max(look, sampled);
             speculative = sampled >= step ? sampled : 0;
         }
-        std::size_t look = std::min(limit, FirstLook);
+        look = std::min(look, limit);
         std::size_t commons[2] = {look, look};
         std::uint64_t bytes[2] = {0, 0};
         const std::size_t guessedBack =
