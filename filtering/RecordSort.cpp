@@ -54,7 +54,6 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
             throw EListError("Sort of an index outside the log (" + std::to_string(items[i]) + ")");
 
     const TSortKeys keys(Log, Column, Descending);
-    TSortWorkCounter work;
     const auto entries = std::make_unique_for_overwrite<TSortEntry[]>(static_cast<std::size_t>(count));
     TSortEntry* const data = entries.get();
     const bool parallel = count >= FParallelThreshold && count >= 2;
@@ -75,14 +74,12 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
         return false;
     progress.ReportUpTo(9);
 
-    work.Keys += static_cast<std::uint64_t>(count);
+    FWork.Keys = static_cast<std::uint64_t>(count);
     RadixSortByKey(data, data + count, parallel);
     progress.ReportUpTo(10);
     // A run of a sixteenth of the list or more would keep one thread busy long alone.
     const std::int32_t bigRun = std::max(FParallelThreshold, count / 16);
-    const bool settled = SettleRuns(keys, data, count, parallel, bigRun, Stop, work);
-    FWork = {work.Keys, work.Comparisons, work.TextBytes};
-    if (!settled)
+    if (!SettleRuns(keys, data, count, parallel, bigRun, Stop, FWork))
         return false;
     progress.ReportUpTo(16);
 

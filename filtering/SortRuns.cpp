@@ -35,29 +35,32 @@ struct TTail {
 
 class TRunSettler {
 public:
-    TRunSettler(const TSortKeys& Keys, std::stop_token Stop, TSortWorkCounter& Work)
-        : FKeys(Keys), FStop(std::move(Stop)), FWork(Work)
-    {
-    }
+    TRunSettler(const TSortKeys& Keys, std::stop_token Stop) : FKeys(Keys), FStop(std::move(Stop)) {}
 
-    bool Settle(TSortEntry* Entries, std::int32_t Count, bool TwoThreads, std::int32_t BigRun) const
+    // Each thread counts its work on its own (a shared counter would bounce between them),
+    // added up once both are done.
+    bool Settle(TSortEntry* Entries, std::int32_t Count, bool TwoThreads, std::int32_t BigRun, TSortWork& Work) const
     {
         std::vector<TRun> runs;
         FindRuns(Entries, {0, Count, 0, 0, 0, false, 0}, runs);
-        if (TwoThreads && !SettleBigRuns(Entries, runs, BigRun))
+        if (TwoThreads && !SettleBigRuns(Entries, runs, BigRun, Work))
             return false;
         std::atomic<std::size_t> next{0};
-        const auto settleShared = [&] { SettleShared(Entries, runs, next); };
+        TSortWork helperWork;
         if (TwoThreads)
-            RunOnTwoThreads(settleShared, settleShared);
+            RunOnTwoThreads([&] { SettleShared(Entries, runs, next, helperWork); },
+                            [&] { SettleShared(Entries, runs, next, Work); });
         else
-            settleShared();
+            SettleShared(Entries, runs, next, Work);
+        Work.Keys += helperWork.Keys;
+        Work.Comparisons += helperWork.Comparisons;
+        Work.TextBytes += helperWork.TextBytes;
         return !FStop.stop_requested();
     }
 
 private:
     // Sub-runs of a big run join the list; a settled big run is left in it, emptied.
-    bool SettleBigRuns(TSortEntry* Entries, std::vector<TRun>& Runs, std::int32_t BigRun) const
+    bool SettleBigRuns(TSortEntry* Entries, std::vector<TRun>& Runs, std::int32_t BigRun, TSortWork& Work) const
     {
         for (std::size_t i = 0; i < Runs.size(); ++i) {
             if (Runs[i].End - Runs[i].Begin < BigRun)
@@ -66,13 +69,14 @@ private:
                 return false;
             const TRun run = Runs[i];
             Runs[i].End = Runs[i].Begin;
-            SettleStep(Entries, run, true, Runs);
+            SettleStep(Entries, run, true, Runs, Work);
         }
         return true;
     }
 
     // Takes runs from the shared list until it is exhausted; each is settled depth first here.
-    void SettleShared(TSortEntry* Entries, const std::vector<TRun>& Runs, std::atomic<std::size_t>& Next) const
+    void SettleShared(TSortEntry* Entries, const std::vector<TRun>& Runs, std::atomic<std::size_t>& Next,
+                      TSortWork& Work) const
     {
         std::vector<TRun> pending;
         for (std::size_t i = Next++; i < Runs.size(); i = Next++) {
@@ -82,7 +86,7 @@ private:
                     return;
                 const TRun run = pending.back();
                 pending.pop_back();
-                SettleStep(Entries, run, false, pending);
+                SettleStep(Entries, run, false, pending, Work);
             }
         }
     }
@@ -110,24 +114,24 @@ private:
     }
 
     // Settles a run, or takes it a step on and adds its sub-runs to Runs.
-    void SettleStep(TSortEntry* Entries, TRun Run, bool TwoThreads, std::vector<TRun>& Runs) const
+    void SettleStep(TSortEntry* Entries, TRun Run, bool TwoThreads, std::vector<TRun>& Runs, TSortWork& Work) const
     {
         const std::int32_t size = Run.End - Run.Begin;
         if (size < 2)
             return;
         if (Run.Fresh) {
-            StartStage(Entries, Run, TwoThreads, Runs);
+            StartStage(Entries, Run, TwoThreads, Runs, Work);
             return;
         }
         const auto sizeClass = static_cast<std::uint8_t>(std::bit_width(static_cast<std::uint32_t>(size)));
         // Ranking orders equal texts as ties: not where a later stage decides among them.
         const bool mayRank = FKeys.TextIsLastStage(Run.Stage);
         if (mayRank && (Run.RankFailedAbove == 0 || sizeClass < Run.RankFailedAbove)) {
-            if (RankFewTexts(Entries, Run, TwoThreads))
+            if (RankFewTexts(Entries, Run, TwoThreads, Work))
                 return;
             Run.RankFailedAbove = sizeClass;
         }
-        Refine(Entries, Run, TwoThreads, Runs);
+        Refine(Entries, Run, TwoThreads, Runs, Work);
     }
 
     // A large run is read in file order, far faster than at random, when its indices lie close
@@ -156,7 +160,8 @@ private:
     }
 
     // Gives the entries of a run whose stage has begun the stage's first keys.
-    void StartStage(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs) const
+    void StartStage(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs,
+                    TSortWork& Work) const
     {
         TSortEntry* const first = Entries + Run.Begin;
         TSortEntry* const last = Entries + Run.End;
@@ -168,7 +173,7 @@ private:
                 FKeys.StartStage(Entries[i], Run.Stage, Run.KeyPosition);
             }
         });
-        FWork.Keys += static_cast<std::uint64_t>(Run.End - Run.Begin);
+        Work.Keys += static_cast<std::uint64_t>(Run.End - Run.Begin);
         RadixSortByKey(first, last, TwoThreads);
         FindRuns(Entries, {Run.Begin, Run.End, Run.KeyPosition, Run.Stage, 0, false, 0}, Runs);
     }
@@ -186,7 +191,8 @@ private:
     // bytes than that (a long URI) skip them: the keys are made past what a sample of a large
     // run agrees on while the common prefix of all texts is measured, and made again when that
     // was less.
-    void Refine(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs) const
+    void Refine(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::vector<TRun>& Runs,
+                TSortWork& Work) const
     {
         TSortEntry* const first = Entries + Run.Begin;
         TSortEntry* const last = Entries + Run.End;
@@ -208,7 +214,7 @@ private:
         std::size_t commons[2] = {look, look};
         std::uint64_t bytes[2] = {0, 0};
         const std::size_t guessedBack =
-            MakeKeys(Entries, Run, TwoThreads, at + speculative, firstTail, [&](const TTail& Tail, int Part) {
+            MakeKeys(Entries, Run, TwoThreads, at + speculative, firstTail, Work, [&](const TTail& Tail, int Part) {
             commons[Part] = Common(Tail, firstTail, at, commons[Part]);
             bytes[Part] += commons[Part];
         });
@@ -225,11 +231,12 @@ private:
             common = look + std::min(commons[0], commons[1]);
             look = further;
         }
-        FWork.TextBytes += bytes[0] + bytes[1];
+        Work.TextBytes += bytes[0] + bytes[1];
         const std::size_t skip = common >= step ? common : 0;
         const std::size_t back = skip == speculative
                                      ? guessedBack
-                                     : MakeKeys(Entries, Run, TwoThreads, at + skip, firstTail, [](const TTail&, int) {});
+                                     : MakeKeys(Entries, Run, TwoThreads, at + skip, firstTail, Work,
+                                                [](const TTail&, int) {});
         RadixSortByKey(first, last, TwoThreads);
         FindRuns(Entries,
                  {Run.Begin, Run.End, FKeys.Advance(Run.Stage, Run.KeyPosition, step + skip), Run.Stage,
@@ -262,7 +269,7 @@ private:
     // Returns how far before KeyStart the tails' folding restarts, for the runs that follow.
     template <typename TOnTail>
     std::size_t MakeKeys(TSortEntry* Entries, const TRun& Run, bool TwoThreads, std::size_t KeyStart,
-                         const TTail& FirstTail, TOnTail&& OnTail) const
+                         const TTail& FirstTail, TSortWork& Work, TOnTail&& OnTail) const
     {
         const std::size_t restart = Restart(Run, FirstTail, KeyStart);
         ForParts(Run.Begin, Run.End, TwoThreads, [&](std::int32_t Begin, std::int32_t End, int Part) {
@@ -283,7 +290,7 @@ private:
                 FKeys.TextKey(entry, tail.Text.substr(from), KeyStart - from, Run.Stage);
             }
         });
-        FWork.Keys += static_cast<std::uint64_t>(Run.End - Run.Begin);
+        Work.Keys += static_cast<std::uint64_t>(Run.End - Run.Begin);
         return KeyStart - restart;
     }
 
@@ -297,20 +304,33 @@ private:
         static constexpr std::size_t SlotCount = 2 * MaxRanked; // open addressing, never full
         static constexpr std::uint32_t EmptySlot = ~std::uint32_t{0};
         std::array<std::uint32_t, SlotCount> Slots;
-        std::array<TTail, MaxRanked> Texts;
         std::size_t Count = 0;
         TTextTable() { Slots.fill(EmptySlot); }
+
+        TTail Text(std::size_t Number) const { return {{FData[Number], FSizes[Number]}, FEncodings[Number]}; }
+        void Add(const TTail& Text)
+        {
+            FData[Count] = Text.Text.data();
+            FSizes[Count] = Text.Text.size();
+            FEncodings[Count++] = Text.Encoding;
+        }
+
+    private:
+        // Plain arrays, set as texts come: a table is made for every run ranked, most of them small.
+        std::array<const char*, MaxRanked> FData;
+        std::array<std::size_t, MaxRanked> FSizes;
+        std::array<TTextEncoding, MaxRanked> FEncodings;
     };
 
     // Rank in text order for each text of both tables (texts that differ only in letter case
     // share a rank); returns the number of ranks.
     using TRankOf = std::array<std::uint32_t, MaxRanked>; // by text number
-    std::size_t RankTexts(const TTextTable (&Tables)[2], TRankOf (&RankOf)[2]) const
+    static std::size_t RankTexts(const TTextTable (&Tables)[2], TRankOf (&RankOf)[2], TSortWork& Work)
     {
         std::vector<std::pair<TTail, std::uint32_t*>> texts; // and where its rank goes
         for (std::size_t part = 0; part < 2; ++part)
             for (std::size_t i = 0; i < Tables[part].Count; ++i)
-                texts.emplace_back(Tables[part].Texts[i], &RankOf[part][i]);
+                texts.emplace_back(Tables[part].Text(i), &RankOf[part][i]);
         std::uint64_t comparisons = 0;
         const auto order = [&comparisons](const TTail& A, const TTail& B) {
             ++comparisons;
@@ -323,15 +343,15 @@ private:
                 ++rank;
             *texts[i].second = rank;
         }
-        FWork.Comparisons += comparisons;
+        Work.Comparisons += comparisons;
         return texts.empty() ? 0 : rank + 1;
     }
 
-    bool RankFewTexts(TSortEntry* Entries, const TRun& Run, bool TwoThreads) const
+    bool RankFewTexts(TSortEntry* Entries, const TRun& Run, bool TwoThreads, TSortWork& Work) const
     {
         const std::size_t from = Run.Back + FKeys.Step(Run.Stage); // the tails agree before it once folded
         std::uint64_t bytes[3] = {0, 0, 0};
-        const auto countWork = [&] { FWork.TextBytes += bytes[0] + bytes[1] + bytes[2]; };
+        const auto countWork = [&] { Work.TextBytes += bytes[0] + bytes[1] + bytes[2]; };
         // A run of many texts shows them early: its first entries are tried before the run is
         // put in index order (for the counting sort, and to read the records in file order).
         constexpr std::int32_t probeSize = 4096;
@@ -355,7 +375,7 @@ private:
         if (tooMany)
             return false;
         TRankOf rankOf[2];
-        const std::size_t rankCount = RankTexts(tables, rankOf);
+        const std::size_t rankCount = RankTexts(tables, rankOf, Work);
         OrderByRank(Entries, Run, TwoThreads, rankOf, rankCount);
         return true;
     }
@@ -381,18 +401,18 @@ private:
                 __builtin_prefetch(TailOf(Entries[i + BytesAhead], Run).Text.data() + From);
             const TTail tail = TailOf(Entries[i], Run);
             Bytes += tail.Text.size() - From;
-            if (Table.Count > 0 && same(tail, Table.Texts[last])) {
+            if (Table.Count > 0 && same(tail, Table.Text(last))) {
                 Note(i, last);
                 continue;
             }
             std::size_t slot = std::hash<std::string_view>{}(tail.Text.substr(From)) % TTextTable::SlotCount;
-            while (Table.Slots[slot] != TTextTable::EmptySlot && !same(tail, Table.Texts[Table.Slots[slot]]))
+            while (Table.Slots[slot] != TTextTable::EmptySlot && !same(tail, Table.Text(Table.Slots[slot])))
                 slot = (slot + 1) % TTextTable::SlotCount;
             if (Table.Slots[slot] == TTextTable::EmptySlot) {
                 if (Table.Count == MaxRanked || (TooMany && TooMany->load(std::memory_order_relaxed)))
                     return false;
                 Table.Slots[slot] = static_cast<std::uint32_t>(Table.Count);
-                Table.Texts[Table.Count++] = tail;
+                Table.Add(tail);
             }
             last = Table.Slots[slot];
             Note(i, last);
@@ -437,13 +457,12 @@ private:
 
     const TSortKeys& FKeys;
     std::stop_token FStop;
-    TSortWorkCounter& FWork;
 };
 
 } // namespace
 
 bool SettleRuns(const TSortKeys& Keys, TSortEntry* Entries, std::int32_t Count, bool TwoThreads,
-                std::int32_t BigRun, std::stop_token Stop, TSortWorkCounter& Work)
+                std::int32_t BigRun, std::stop_token Stop, TSortWork& Work)
 {
-    return TRunSettler(Keys, std::move(Stop), Work).Settle(Entries, Count, TwoThreads, BigRun);
+    return TRunSettler(Keys, std::move(Stop)).Settle(Entries, Count, TwoThreads, BigRun, Work);
 }

@@ -4,20 +4,13 @@
 #include "SortEntry.h"
 #include "SortKeys.h"
 
-#include <atomic>
 #include <cstdint>
 #include <stop_token>
 
-// The work of one sort, counted from both threads (TSortWork).
-struct TSortWorkCounter {
-    std::atomic<std::uint64_t> Keys{0};
-    std::atomic<std::uint64_t> Comparisons{0};
-    std::atomic<std::uint64_t> TextBytes{0};
-};
-
 // Settles the runs of equal keys of Entries[0, Count), which are sorted by (Key, Index) with
 // the first keys of Keys: a run whose keys go on is ranked, or given the keys of its next
-// bytes or next stage and sorted again, until no run needs more. False when stopped.
+// bytes or next stage and sorted again, until no run needs more. False when stopped. The
+// work done is added to Work.
 //
 // Runs never mix, so they can be settled on separate threads: a run of at least BigRun
 // entries is settled on both threads a step at a time, the smaller ones are taken from a
@@ -28,4 +21,4 @@ struct TSortWorkCounter {
 // much past what they share) and goes past it; a run whose ranking failed is ranked again
 // only once its size has halved, so a text takes part in a failed ranking a few times at most.
 bool SettleRuns(const TSortKeys& Keys, TSortEntry* Entries, std::int32_t Count, bool TwoThreads,
-                std::int32_t BigRun, std::stop_token Stop, TSortWorkCounter& Work);
+                std::int32_t BigRun, std::stop_token Stop, TSortWork& Work);
