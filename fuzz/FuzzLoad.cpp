@@ -18,7 +18,11 @@
 // - The statistics' bars: every minute counted lies in a bar (the bars floor, as the minutes
 //   do, from year 0000 on), there are at most MostBars of them, and they hold exactly the
 //   records with a real date and time.
+// - The sort: its keys never contradict the column's order (filtering/SortKeys.h), and they
+//   fold texts from restart points inside them (text/TextOrder.h): the records come out in
+//   CompareRecords' order with ties in file order, and two threads give what one gives.
 #include "filtering/FilterEngine.h"
+#include "filtering/RecordSort.h"
 #include "logstore/FileText.h"
 #include "logstore/WebLog.h"
 #include "statistics/LogStatistics.h"
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -205,6 +210,37 @@ void CheckFilter(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
     }
 }
 
+// A column and a direction from the input; one thread from file order, two from the
+// reverse (the result does not depend on the order the indices come in).
+void CheckSort(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
+{
+    const int column = Size > 4 ? Data[4] % FieldCount : colUriStem;
+    const bool descending = Size > 5 && (Data[5] & 1) != 0;
+    TIntegerList single, parallel;
+    for (std::int32_t i = 0; i < Log.Count(); ++i) {
+        single.Add(i);
+        parallel.Add(Log.Count() - 1 - i);
+    }
+    TRecordSort one, two;
+    one.SetParallelThreshold(std::numeric_limits<std::int32_t>::max());
+    two.SetParallelThreshold(1);
+    Check(one.Run(Log, column, descending, single) && two.Run(Log, column, descending, parallel),
+          "a sort that is not stopped ends");
+    const std::int32_t* sorted = single.Data();
+    Check(std::equal(sorted, sorted + single.Count(), parallel.Data(), parallel.Data() + parallel.Count()),
+          "two threads sort as one thread does");
+    std::vector<std::int32_t> each(sorted, sorted + single.Count());
+    std::sort(each.begin(), each.end());
+    std::vector<std::int32_t> all(static_cast<std::size_t>(Log.Count()));
+    std::iota(all.begin(), all.end(), 0);
+    Check(each == all, "the sort keeps every record once");
+    for (std::int32_t i = 1; i < single.Count(); ++i) {
+        const int order = CompareRecords(Log, sorted[i - 1], sorted[i], column);
+        Check((descending ? -order : order) < 0 || (order == 0 && sorted[i - 1] < sorted[i]),
+              "the sort follows the column's order, ties in file order");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
@@ -223,5 +259,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckFieldViews(store);
     CheckDecoding(store);
     CheckFilter(store, Data, Size);
+    CheckSort(store, Data, Size);
     return 0;
 }

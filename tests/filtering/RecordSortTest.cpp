@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <random>
 #include <string>
@@ -48,6 +50,17 @@ std::string LogOf(std::string_view Field, const std::vector<std::string>& Values
     return text;
 }
 
+// Files of one store, written into one temporary folder.
+struct TFolder {
+    TTempFile Temp{""};
+    std::string Put(const std::string& Name, std::string_view Bytes) const
+    {
+        const std::string path = (Temp.Folder() / Name).string();
+        std::ofstream(path, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+        return path;
+    }
+};
+
 TEST(RecordSortTest, OrdersOfEveryKindOfColumn)
 {
     struct TCase {
@@ -68,6 +81,11 @@ TEST(RecordSortTest, OrdersOfEveryKindOfColumn)
         {"numbers beyond 64 bits", "sc-bytes", colBytesSent,
          {"123456789012345678901", "99999999999999999999", "5", "123456789012345678900"}, false,
          {2, 1, 3, 0}},
+        {"numbers of 19 digits and more by value, leading zeros or not", "sc-bytes", colBytesSent,
+         {"18446744073709551616", "0018446744073709551615", "4611686018427387904", "4611686018427387903",
+          "000000000000000000000000000000000001", "1000000000000000000", "999999999999999999",
+          "18446744073709551616"},
+         false, {4, 6, 5, 3, 2, 1, 0, 7}},
         {"byte counts with a sign or a point are text", "cs-bytes", colBytesReceived,
          {"12", "+5", "1.5", "-", "3"}, false, {1, 3, 2, 4, 0}},
         {"text folds ASCII letters only", "cs-uri-stem", colUriStem,
@@ -87,6 +105,10 @@ TEST(RecordSortTest, OrdersOfEveryKindOfColumn)
          {"abcdef", "abcdefg", "ABCDEF", "abcdeg", "-", "7", "abcdefgh"}, false, {4, 0, 2, 1, 6, 3, 5}},
         {"a zero byte is not the end of a short text", "cs-host", colHost,
          {std::string("a\0", 2), "a", std::string("a\0", 2), "a"}, false, {1, 3, 0, 2}},
+        {"texts equal but for case past a long common prefix", "cs(Referer)", colReferer,
+         {std::string(300, 'a') + "B" + std::string(300, 'c'), std::string(300, 'A') + "b" + std::string(300, 'C'),
+          std::string(300, 'a') + "a", std::string(300, 'A') + "b" + std::string(300, 'c') + "d"},
+         false, {2, 0, 1, 3}},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -97,6 +119,8 @@ TEST(RecordSortTest, OrdersOfEveryKindOfColumn)
     }
 }
 
+// Dates and times are read as the search and the statistics read them: a day that does not
+// exist or an hour 24 is no date or time, and sorts before every one, by its text.
 TEST(RecordSortTest, DateThenTimeIsOneTimeline)
 {
     TWebLog log;
@@ -108,11 +132,66 @@ TEST(RecordSortTest, DateThenTimeIsOneTimeline)
                                "2026-03-01 23:59:59 /e\n"
                                "2026-03-02 - /f\n"
                                "2025-12-31 12:00:00 /g\n"
-                               "03/01/2026 10:00:00 /h\n"));
+                               "03/01/2026 10:00:00 /h\n"
+                               "2016-02-30 10:00:00 /i\n"
+                               "2026-03-02 24:00:00 /j\n"
+                               "2016-02-30 09:00:00 /k\n"
+                               "0000-01-01 00:00:00 /l\n"));
     for (const int column : {colDate, colTime}) {
-        EXPECT_EQ(Sorted(log, column, false, AllOf(log)), (std::vector<std::int32_t>{3, 7, 6, 1, 4, 5, 2, 0}));
-        EXPECT_EQ(Sorted(log, column, true, AllOf(log)), (std::vector<std::int32_t>{0, 2, 5, 1, 4, 6, 7, 3}));
+        EXPECT_EQ(Sorted(log, column, false, AllOf(log)),
+                  (std::vector<std::int32_t>{3, 7, 10, 8, 11, 6, 1, 4, 5, 9, 2, 0}));
+        EXPECT_EQ(Sorted(log, column, true, AllOf(log)),
+                  (std::vector<std::int32_t>{0, 2, 9, 5, 1, 4, 6, 11, 8, 10, 7, 3}));
     }
+}
+
+// Old logs declare no date: the time alone orders them.
+TEST(RecordSortTest, ATimeWithoutADateIsSortedByTheTime)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#Fields: time cs-uri-stem\n"
+                               "10:00:02 /a\n"
+                               "09:59:59 /b\n"
+                               "- /c\n"
+                               "10:00:02 /d\n"
+                               "00:00:00 /e\n"));
+    EXPECT_EQ(Sorted(log, colTime, false, AllOf(log)), (std::vector<std::int32_t>{2, 4, 1, 0, 3}));
+    EXPECT_EQ(Sorted(log, colDate, true, AllOf(log)), (std::vector<std::int32_t>{0, 3, 1, 4, 2}));
+}
+
+// 時 (95 72), 昤 (95 60) and 昍 (95 52) are three characters: a letter-like trail byte is no
+// letter, and the three sort apart by their bytes.
+TEST(RecordSortTest, Gb18030CharactersWithLetterTrailsSortApart)
+{
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(PELORIN_TEST_DATA "/repro/gb18030-sort-fold.log"));
+    ASSERT_EQ(log.Encoding(), TTextEncoding::Gb18030);
+    ASSERT_EQ(FieldOf(log, 0, colUriStem), "/\x95r");
+    EXPECT_EQ(Sorted(log, colUriStem, false, AllOf(log)), (std::vector<std::int32_t>{2, 1, 0, 3}));
+    EXPECT_EQ(Sorted(log, colUriStem, true, AllOf(log)), (std::vector<std::int32_t>{3, 0, 1, 2}));
+}
+
+// A store of a GB18030 file and a UTF-8 file: each record is folded by its own file's
+// encoding. In UTF-8 the letter after 中 (E4 B8 AD) stands alone and folds; read by GB18030's
+// cut, AD would take it as a trail byte.
+TEST(RecordSortTest, EachFileIsFoldedByItsOwnEncoding)
+{
+    const TFolder folder;
+    const std::string gb = folder.Put("u_ex160101.log", "#Fields: cs-uri-stem\n"
+                                                        "/\x95r\n"  // 時
+                                                        "/\x95R\n"  // 昍
+                                                        "/\xD6\xD0r\n"); // 中r
+    const std::string utf8 = folder.Put("u_ex160102.log", "#Fields: cs-uri-stem\n"
+                                                          "/\xE4\xB8\xADr\n"
+                                                          "/\xE4\xB8\xADq\n"
+                                                          "/\xE4\xB8\xADR\n");
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFiles(std::vector<std::string>{gb, utf8}));
+    ASSERT_EQ(log.EncodingOf(0), TTextEncoding::Gb18030);
+    ASSERT_EQ(log.EncodingOf(3), TTextEncoding::Utf8);
+    // Folded: 95 52 (昍) | 95 72 (時) | D6 D0 52 | E4 B8 AD 51 | E4 B8 AD 52 twice
+    EXPECT_EQ(Sorted(log, colUriStem, false, AllOf(log)), (std::vector<std::int32_t>{1, 0, 2, 4, 3, 5}));
+    EXPECT_EQ(Sorted(log, colUriStem, true, AllOf(log)), (std::vector<std::int32_t>{3, 5, 4, 2, 0, 1}));
 }
 
 TEST(RecordSortTest, SortsOnlyTheShownIndicesAndReturnsToFileOrder)
@@ -129,52 +208,240 @@ TEST(RecordSortTest, SortsOnlyTheShownIndicesAndReturnsToFileOrder)
     EXPECT_EQ(ItemsOf(shown), (std::vector<std::int32_t>{0, 2, 3, 4}));
 }
 
-// Thousands of records with few distinct values: the two-thread sort must give exactly the
-// stable sort by the full comparison, in both directions, for every column.
+// The two-thread sort must give exactly the stable sort by the full comparison, in both
+// directions, for every column.
+void ExpectStableSortOrder(const TWebLog& Log, int Column)
+{
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(std::to_string(Column) + (descending ? " descending" : " ascending"));
+        std::vector<std::int32_t> expected(static_cast<std::size_t>(Log.Count()));
+        std::iota(expected.begin(), expected.end(), 0);
+        // A stable sort by the full comparison (std::stable_sort's buffer trips AddressSanitizer's
+        // new/free check with GCC 12's library, so ties are ordered by index explicitly).
+        std::sort(expected.begin(), expected.end(), [&](std::int32_t A, std::int32_t B) {
+            const int order = CompareRecords(Log, A, B, Column);
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+            return A < B;
+        });
+        EXPECT_EQ(Sorted(Log, Column, descending, AllOf(Log)), expected);
+    }
+}
+
+void ExpectStableSortOrder(const TWebLog& Log)
+{
+    for (int column = 0; column < FieldCount; ++column)
+        ExpectStableSortOrder(Log, column);
+}
+
+// Thousands of records with few distinct values, some texts sharing long prefixes and
+// differing in case only; values that are nearly dates, times and numbers.
+std::string ManyTiesLog(std::mt19937& Random, int LineCount, bool WithDate)
+{
+    const char* const texts[] = {"-", "GET", "get", "Mozilla/5.0+(Windows+NT+10.0)", "mozilla/5.0+(windows+nt+10.0)",
+                                 "Mozilla/5.0+(Windows+NT+6.1)", "200", "0200", "1000000", "abc", "2026-03-01",
+                                 "2016-02-30", "24:00:00", "12:60:00", "0000-01-01", "9999-12-31",
+                                 "99999999999999999999", "000099999999999999999999", "18446744073709551616",
+                                 "4611686018427387904", "4611686018427387903", "100000000000000000000"};
+    const auto mixedCase = [&](std::string Text) {
+        for (char& ch : Text)
+            if (ch >= 'a' && ch <= 'z' && Random() % 3 == 0)
+                ch = static_cast<char>(ch - 32);
+        return Text;
+    };
+    // Some texts share a long prefix and come in more kinds than a run ranks at once.
+    const auto pick = [&] {
+        switch (Random() % 8) {
+        case 0: return "/news/2026/03/articles/" + std::to_string(Random() % 300) + (Random() % 2 ? ".html" : ".HTML");
+        case 1: return mixedCase(std::string(280, 'x') + "/" + std::to_string(Random() % 40));
+        default: return std::string(texts[Random() % std::size(texts)]);
+        }
+    };
+    // User agents nearly all begin alike: a few kinds in the first half, many in the second.
+    const auto agent = [&](int Line) {
+        if (Random() % 10 == 0)
+            return pick();
+        const std::string version = std::to_string(Random() % (Line < LineCount / 2 ? 5 : 200));
+        return std::string(Random() % 8 ? "Mozilla" : "MOZILLA") + "/5.0+(Windows+NT+10.0;+Win64;+x64)+Chrome/" +
+               version;
+    };
+    std::string text = WithDate ? "#Fields: date time cs-method cs-uri-stem sc-status cs(User-Agent) sc-bytes time-taken\n"
+                                : "#Fields: time cs-method cs-uri-stem sc-status cs(User-Agent) sc-bytes time-taken\n";
+    for (int line = 0; line < LineCount; ++line) {
+        if (WithDate)
+            text += (Random() % 9 ? "2026-03-0" + std::to_string(1 + Random() % 3) : pick()) + " ";
+        text += (Random() % 7 ? "1" + std::to_string(Random() % 3) + ":00:0" + std::to_string(Random() % 3) : pick()) +
+                " " + pick() + " " + pick() + " " + pick() + " " + agent(line) + " " + pick() + " " + pick() + "\n";
+    }
+    return text;
+}
+
 TEST(RecordSortTest, AgreesWithAStableSortOnManyTies)
 {
-    constexpr int lineCount = 12000;
     std::mt19937 random(7);
-    const char* const texts[] = {"-", "GET", "get", "Mozilla/5.0+(Windows+NT+10.0)", "mozilla/5.0+(windows+nt+10.0)",
-                                 "Mozilla/5.0+(Windows+NT+6.1)", "200", "0200", "1000000", "abc", "2026-03-01"};
-    std::string text = "#Fields: date time cs-method cs-uri-stem sc-status cs(User-Agent) sc-bytes time-taken\n";
-    for (int line = 0; line < lineCount; ++line) {
-        // Some texts share a long prefix and come in more kinds than a run ranks at once.
-        const auto pick = [&] {
-            if (random() % 4 == 0)
-                return "/news/2026/03/articles/" + std::to_string(random() % 300) + (random() % 2 ? ".html" : ".HTML");
-            return std::string(texts[random() % std::size(texts)]);
-        };
-        // User agents nearly all begin alike: a few kinds in the first half, many in the second.
-        const auto agent = [&] {
-            if (random() % 10 == 0)
-                return pick();
-            const std::string version = std::to_string(random() % (line < lineCount / 2 ? 5 : 200));
-            return std::string(random() % 8 ? "Mozilla" : "MOZILLA") + "/5.0+(Windows+NT+10.0;+Win64;+x64)+Chrome/" +
-                   version;
-        };
-        text += (random() % 9 ? "2026-03-0" + std::to_string(1 + random() % 3) : pick()) + " " +
-                (random() % 7 ? "1" + std::to_string(random() % 3) + ":00:0" + std::to_string(random() % 3) : pick()) +
-                " " + pick() + " " + pick() + " " + pick() + " " + agent() + " " + pick() + " " + pick() + "\n";
-    }
     TWebLog log;
-    ASSERT_TRUE(LoadBytes(log, text));
-    ASSERT_EQ(log.Count(), lineCount);
-    for (int column = 0; column < FieldCount; ++column) {
-        for (const bool descending : {false, true}) {
-            SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : " ascending"));
-            std::vector<std::int32_t> expected(lineCount);
-            std::iota(expected.begin(), expected.end(), 0);
-            // A stable sort by the full comparison (std::stable_sort's buffer trips AddressSanitizer's
-            // new/free check with GCC 12's library, so ties are ordered by index explicitly).
-            std::sort(expected.begin(), expected.end(), [&](std::int32_t A, std::int32_t B) {
-                const int order = CompareRecords(*log.GetRecord(A), *log.GetRecord(B), column);
-                if (order != 0)
-                    return descending ? order > 0 : order < 0;
-                return A < B;
-            });
-            EXPECT_EQ(Sorted(log, column, descending, AllOf(log)), expected);
+    ASSERT_TRUE(LoadBytes(log, ManyTiesLog(random, 12000, true)));
+    ASSERT_EQ(log.Count(), 12000);
+    ExpectStableSortOrder(log);
+}
+
+TEST(RecordSortTest, AgreesWithAStableSortWithoutADate)
+{
+    std::mt19937 random(8);
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, ManyTiesLog(random, 6000, false)));
+    ASSERT_EQ(log.Count(), 6000);
+    ExpectStableSortOrder(log);
+}
+
+// GB18030 texts whose characters have letters as trail bytes, in every case, beside ASCII
+// letters of their own; alone and in a store with a UTF-8 file of the same bytes.
+TEST(RecordSortTest, AgreesWithAStableSortInGb18030AndMixedStores)
+{
+    std::mt19937 random(9);
+    const char* const pieces[] = {"\x95r", "\x95R", "\x95`", "\xD6\xD0", "a", "A", "\xE9\x4C", "\xE9\x6C", "z",
+                                  "\x81\x30\x81\x30", "/", "0"};
+    const auto field = [&] {
+        std::string text = "/";
+        for (std::size_t i = random() % 6; i > 0; --i)
+            text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    // Keys of seven bytes end where a trail letter begins (after "/abcde" and a lead byte);
+    // long texts agree once folded, but not in their bytes, far past the first keys.
+    const auto trailAfterKey = [&] {
+        return "/abcde\x95" + std::string(1, "rRaA"[random() % 4]) + field() + field() + field();
+    };
+    const auto longAgreeing = [&] {
+        std::string text;
+        for (int i = 0; i < 100; ++i)
+            text += random() % 2 ? "\xD6\xD0" "a" : "\xD6\xD0" "A";
+        return text + field();
+    };
+    std::string gb = "#Fields: date time cs-uri-stem cs(Referer) cs-bytes cs-uri-query cs(Cookie)\n";
+    for (int line = 0; line < 4000; ++line)
+        gb += std::string(random() % 5 ? "2026-03-01" : "\xD6\xD0") + " " + (random() % 5 ? "10:00:00" : field()) + " " +
+              field() + " " + field() + field() + " " + (random() % 3 ? "7" : field()) + " " + trailAfterKey() + " " +
+              longAgreeing() + "\n";
+    TWebLog gbLog;
+    ASSERT_TRUE(LoadBytes(gbLog, gb));
+    ASSERT_EQ(gbLog.Encoding(), TTextEncoding::Gb18030);
+    ExpectStableSortOrder(gbLog);
+
+    const TFolder folder;
+    std::string utf8 = "#Fields: date time cs-uri-stem cs(Referer) cs-bytes cs-uri-query\n";
+    for (int line = 0; line < 2000; ++line)
+        utf8 += "2026-03-01 10:00:00 /\xE4\xB8\xAD" + std::string(1, "rRqQ"[random() % 4]) + " /" +
+                std::to_string(random() % 10) + " - /abcde\xE4\xB8\xAD" + std::string(1, "rRqQ"[random() % 4]) + "\n";
+    TWebLog mixed;
+    ASSERT_TRUE(mixed.LoadFromFiles(std::vector<std::string>{folder.Put("a.log", gb), folder.Put("b.log", utf8)}));
+    ASSERT_NE(mixed.EncodingOf(0), mixed.EncodingOf(mixed.Count() - 1));
+    ExpectStableSortOrder(mixed);
+}
+
+// Texts of a column made to drive the sort towards quadratic work: long texts equal but
+// for the case of their letters, texts that part a few bytes further one after another, and
+// first keys that decide nothing (no date, a date of "-", numbers of 20 digits). The sort
+// counts its work: keys made, bytes of text read past them and whole comparisons stay within
+// a few times the records and the bytes of the column; and the order is the stable sort's.
+TEST(RecordSortTest, HostileTextsKeepTheWorkNearLinear)
+{
+    std::mt19937 random(13);
+    const auto mixedCase = [&](std::string Text) {
+        for (char& ch : Text)
+            if (ch >= 'a' && ch <= 'z' && random() % 2 == 0)
+                ch = static_cast<char>(ch - 32);
+        return Text;
+    };
+    const auto letters = [&](std::size_t Length) {
+        std::string text(Length, 'a');
+        for (char& ch : text)
+            ch = static_cast<char>('a' + random() % 26);
+        return text;
+    };
+    struct TShape {
+        std::string Name;
+        std::string Fields; // the fields directive
+        int Column;
+        std::vector<std::string> Lines;
+    };
+    std::vector<TShape> shapes;
+    {
+        TShape shape{"the same long text in mixed case", "cs(Referer)", colReferer, {}};
+        const std::string text = "http://" + letters(16000);
+        for (int i = 0; i < 200; ++i)
+            shape.Lines.push_back(mixedCase(text));
+        shapes.push_back(std::move(shape));
+    }
+    {
+        TShape shape{"a few long texts in mixed case", "cs(Referer)", colReferer, {}};
+        std::vector<std::string> kinds;
+        for (int i = 0; i < 30; ++i)
+            kinds.push_back("http://" + letters(2000));
+        for (int i = 0; i < 3000; ++i)
+            shape.Lines.push_back(mixedCase(kinds[random() % kinds.size()]));
+        shapes.push_back(std::move(shape));
+    }
+    {
+        // Text i parts from those after it at byte 7 * i; the last in the file parts first.
+        TShape shape{"texts that part one step after another", "cs-uri-stem", colUriStem, {}};
+        for (int i = 299; i >= 0; --i) {
+            std::string text(2100, 'a');
+            text[static_cast<std::size_t>(7 * i)] = 'b';
+            shape.Lines.push_back(mixedCase(text));
         }
+        shapes.push_back(std::move(shape));
+    }
+    const auto time = [&] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(random() % 24),
+                      static_cast<unsigned>(random() % 60), static_cast<unsigned>(random() % 60));
+        return std::string(text);
+    };
+    {
+        TShape shape{"times without a date", "time", colTime, {}};
+        for (int i = 0; i < 20000; ++i)
+            shape.Lines.push_back(time());
+        shapes.push_back(std::move(shape));
+    }
+    {
+        TShape shape{"a date of -", "date time", colDate, {}};
+        for (int i = 0; i < 20000; ++i)
+            shape.Lines.push_back("- " + time());
+        shapes.push_back(std::move(shape));
+    }
+    {
+        TShape shape{"numbers of 20 digits", "sc-bytes", colBytesSent, {}};
+        for (int i = 0; i < 20000; ++i)
+            shape.Lines.push_back(std::to_string(10000000000u + random() % 90000000000u) +
+                                  std::to_string(1000000000u + random() % 9000000000u));
+        for (int i = 0; i < 20000; ++i)
+            shape.Lines.push_back("99999999999999999999");
+        shapes.push_back(std::move(shape));
+    }
+    for (const TShape& shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        std::string text = "#Fields: " + shape.Fields + "\n";
+        for (const std::string& line : shape.Lines)
+            text += line + "\n";
+        TWebLog log;
+        ASSERT_TRUE(LoadBytes(log, text));
+        ASSERT_EQ(log.Count(), static_cast<std::int32_t>(shape.Lines.size()));
+        std::uint64_t bytes = 0;
+        for (std::int32_t i = 0; i < log.Count(); ++i)
+            bytes += log.GetRecord(i)->Fields[shape.Column].size();
+        const auto records = static_cast<std::uint64_t>(log.Count());
+        for (const bool descending : {false, true}) {
+            TIntegerList list = AllOf(log);
+            TRecordSort sort;
+            sort.SetParallelThreshold(1);
+            ASSERT_TRUE(sort.Run(log, shape.Column, descending, list));
+            const TSortWork work = sort.Work();
+            EXPECT_LE(work.Keys, 8 * (records + bytes / 7));
+            EXPECT_LE(work.TextBytes, 8 * bytes);
+            EXPECT_LE(work.Comparisons, 8 * records);
+        }
+        ExpectStableSortOrder(log, shape.Column);
     }
 }
 
