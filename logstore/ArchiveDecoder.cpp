@@ -18,6 +18,8 @@ constexpr std::size_t DecodeBlock = std::size_t{1} << 20; // fits the cache for 
 constexpr std::size_t KnownSizeSlack = 256;
 // Logs shrink about ten times; a text that turns out larger goes on in another region.
 constexpr std::size_t GuessedRatio = 10;
+// Compression inside compression is decoded up to this depth, as libarchive does.
+constexpr std::size_t MostLayers = 25;
 // The most address space one region takes at first when nothing bounds it.
 constexpr std::size_t LargestFirstRegion = std::size_t{1} << 40;
 
@@ -129,41 +131,47 @@ void TArchiveDecoder::DecodeZip(struct archive* Reader, std::stop_token Stop)
 
 bool TArchiveDecoder::DecodeEntry(TByteInput& Stored, TSlot& Slot, const std::string& Name, std::stop_token Stop)
 {
-    THeadedInput stored(Stored);
+    auto stored = std::make_unique<THeadedInput>(Stored);
     const auto skip = [&](const TInputFailure& Failure) {
         NoteFailure(Name, Failure);
         Begin(Slot, nullptr);
         return !Stored.Failed();
     };
-    if (stored.Failed())
-        return skip(stored.Failure());
+    if (stored->Failed())
+        return skip(stored->Failure());
     const TInputFailure nested{TLoadFailureKind::lfNestedArchive, "an archive inside an archive is not read", 0};
-    TFileText::TStatus status = TFileText::TStatus::Read;
-    switch (CompressionOf(stored.Head(), stored.HeadSize())) {
-    case TCompression::cmZip:
+    if (CompressionOf(stored->Head(), stored->HeadSize()) == TCompression::cmZip)
         return skip(nested);
-    case TCompression::cmStream: {
-        const auto decoder = StreamDecoder(stored, stored);
-        THeadedInput text(*decoder);
-        if (text.Failed())
-            return skip(text.Failure());
-        if (CompressionOf(text.Head(), text.HeadSize()) != TCompression::cmNone)
+    if (CompressionOf(stored->Head(), stored->HeadSize()) == TCompression::cmNone) {
+        const TFileText::TStatus status = FillText(*stored, Slot, static_cast<std::size_t>(Slot.Bytes) + KnownSizeSlack,
+                                                   static_cast<std::size_t>(Slot.Hint), Stop);
+        if (stored->Failed())
+            NoteFailure(Name, stored->Failure());
+        return status != TFileText::TStatus::Stopped && status != TFileText::TStatus::OutOfMemory;
+    }
+    // Compressed: decoded layer after layer while the text is compressed once more (a .gz of a
+    // .gz), as libarchive's filters stack; an archive inside is not read.
+    std::vector<std::unique_ptr<TByteInput>> layers;
+    THeadedInput* text = stored.get();
+    layers.push_back(std::move(stored));
+    while (CompressionOf(text->Head(), text->HeadSize()) == TCompression::cmStream) {
+        if (layers.size() > 2 * MostLayers)
             return skip(nested);
-        const std::size_t expected = FZip ? 0 : static_cast<std::size_t>(Slot.Hint);
-        const std::size_t guess = expected > 0 ? expected + expected / 8
-                                               : static_cast<std::size_t>(Slot.Bytes) * GuessedRatio;
-        status = FillText(text, Slot, BoundedCapacity(guess + DecodeBlock), expected, Stop);
-        if (text.Failed())
-            NoteFailure(Name, text.Failure());
-        break;
+        auto decoder = StreamDecoder(*text, *text);
+        auto decoded = std::make_unique<THeadedInput>(*decoder);
+        text = decoded.get();
+        layers.push_back(std::move(decoder));
+        layers.push_back(std::move(decoded));
+        if (text->Failed())
+            return skip(text->Failure());
     }
-    case TCompression::cmNone:
-        status = FillText(stored, Slot, static_cast<std::size_t>(Slot.Bytes) + KnownSizeSlack,
-                          static_cast<std::size_t>(Slot.Hint), Stop);
-        if (stored.Failed())
-            NoteFailure(Name, stored.Failure());
-        break;
-    }
+    if (CompressionOf(text->Head(), text->HeadSize()) == TCompression::cmZip)
+        return skip(nested);
+    const std::size_t expected = FZip ? 0 : static_cast<std::size_t>(Slot.Hint);
+    const std::size_t guess = expected > 0 ? expected + expected / 8 : static_cast<std::size_t>(Slot.Bytes) * GuessedRatio;
+    const TFileText::TStatus status = FillText(*text, Slot, BoundedCapacity(guess + DecodeBlock), expected, Stop);
+    if (text->Failed())
+        NoteFailure(Name, text->Failure());
     return status != TFileText::TStatus::Stopped && status != TFileText::TStatus::OutOfMemory;
 }
 

@@ -20,9 +20,9 @@
 // text, so none waits for another.
 //
 // gzip goes through zlib (TGzipReader), which checks what each member ends with; bzip2, xz
-// and zstd through libarchive (TStreamReader). A zip entry that is itself compressed is
-// decoded once more; an archive inside an archive (a zip in a zip, a .gz of a .gz) is not
-// read, and is named. A text that outgrows the room it was given goes on in a larger one
+// and zstd through libarchive (TStreamReader). Compressed data that decodes to compressed
+// data (a .gz of a .gz, a gzipped zip entry) is decoded again; an archive inside an archive
+// (a zip in a zip, a zip gzipped) is not read, and is named. A text that outgrows the room it was given goes on in a larger one
 // (TFileText::ContinueIn), so the room is what the data needs, not all the memory there is.
 class TArchiveDecoder {
 public:

@@ -140,8 +140,9 @@ TEST(LoadCompressed, ACompressedEmptyLogIsAnEmptyLog)
     }
 }
 
-// A zip entry compressed once more is decoded once more; an archive inside an archive is
-// not read, and is named, so that a run of such files never ends in 0 records and no word.
+// A zip entry compressed once more is decoded once more, as a .gz of a .gz always was; an
+// archive inside an archive is not read, and is named, so that a run of such files never
+// ends in 0 records and no word.
 TEST(LoadCompressed, ArchivesInsideArchives)
 {
     struct TCase {
@@ -162,7 +163,8 @@ TEST(LoadCompressed, ArchivesInsideArchives)
         {"a zip inside a zip", "zip -q inner.zip a.log && zip -q packed.zip inner.zip c.log && mv packed.zip packed",
          {"/c1", "/c2"},
          {"packed:inner.zip"}},
-        {"a gzip of a gzip", "gzip -c a.log | gzip -c > packed", {}, {"packed"}},
+        {"a gzip of a gzip", "gzip -c a.log | gzip -c > packed", {"/a1", "/a2"}, {}},
+        {"a zip gzipped", "zip -q inner.zip a.log && gzip -c inner.zip > packed", {}, {"packed"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
