@@ -18,6 +18,8 @@ constexpr char EndOfFileByte = 26;
 // The bytes after the last line end of Text: a line not finished yet.
 std::size_t UnfinishedIn(const char* Text, std::size_t Size)
 {
+    if (Size == 0)
+        return 0;
     const void* lastLineEnd = ::memrchr(Text, '\n', Size);
     return lastLineEnd == nullptr ? Size : Size - static_cast<std::size_t>(static_cast<const char*>(lastLineEnd) - Text + 1);
 }

@@ -3,6 +3,7 @@
 
 #include "ByteInput.h"
 #include "GzipReader.h"
+#include "LineEnds.h"
 #include "LogRecord.h"
 #include "RecordEstimate.h"
 #include "StreamReader.h"
@@ -33,12 +34,15 @@ namespace fs = std::filesystem;
 // is no size (the file is cut short, and its last four bytes are compressed data).
 constexpr std::uint64_t MostDeflateRatio = 1032;
 constexpr std::uint64_t FourGiB = std::uint64_t{1} << 32;
-// What the plan decodes of a compressed file to learn its ratio and its lines: enough for a
-// steady ratio; bzip2 decodes in blocks of up to 900 kB, so it needs more to be steady. All
-// the files of a plan together decode no more than SamplingBudget; the files after that are
-// judged by the average of those before.
+// What the plan decodes of a compressed file to learn its ratio and its lines: at least
+// enough for a steady ratio (bzip2 decodes in blocks of up to 900 kB, so it needs more),
+// and a hundredth of the file, so that a head unlike the rest weighs little, up to a cap.
+// All the files of a plan together decode no more than SamplingBudget; the files after
+// that are judged by the average of those before.
 constexpr std::size_t GzipSample = std::size_t{256} << 10;
 constexpr std::size_t StreamSample = std::size_t{4} << 20;
+constexpr std::size_t LargestSample = std::size_t{32} << 20;
+constexpr std::uint64_t SampledShare = 100;
 constexpr std::size_t PlainSample = std::size_t{1} << 20;
 constexpr std::uint64_t SamplingBudget = std::uint64_t{64} << 20;
 // libarchive is handed small blocks while sampling, so that what it was given is close to
@@ -120,8 +124,10 @@ private:
     TTextSample FTotals[2]; // gzip, the others
 };
 
-// Decodes the head of a compressed file: at most MaxText bytes of its text.
-TTextSample SampleStream(const std::string& Path, bool Gzip, std::size_t MaxText)
+// Decodes the head of a compressed file: at least Least bytes of its text (all of a small
+// one), then on until a hundredth of the file is decoded or Most bytes of text are.
+TTextSample SampleStream(const std::string& Path, std::uint64_t DiskBytes, bool Gzip, std::size_t Least,
+                         std::size_t Most)
 {
     TTextSample sample;
     TFileInput file;
@@ -134,21 +140,23 @@ TTextSample SampleStream(const std::string& Path, bool Gzip, std::size_t MaxText
         reader = (gzip = std::make_unique<TGzipReader>(file)).get();
     else
         reader = (stream = std::make_unique<TStreamReader>(file, SampleInputBlock)).get();
-    std::string text;
-    std::size_t filled = 0;
-    while (filled < MaxText) {
-        if (filled == text.size()) // grown as the text comes: most logs of a folder are small
-            text.resize(std::min(std::max(2 * text.size(), std::size_t{64} << 10), MaxText));
-        const ssize_t got = reader->Read(text.data() + filled, text.size() - filled);
+    const auto inputUsed = [&] { return Gzip ? gzip->InputUsed() : stream->InputGiven(); };
+    constexpr std::size_t block = std::size_t{1} << 20;
+    const auto text = std::make_unique_for_overwrite<char[]>(block);
+    while (sample.TextBytes < Least || (sample.TextBytes < Most && inputUsed() < DiskBytes / SampledShare)) {
+        std::size_t filled = 0; // a block at a time: its first lines tell directives from records
+        ssize_t got = 0;
+        while (filled < block && (got = reader->Read(text.get() + filled, block - filled)) > 0)
+            filled += static_cast<std::size_t>(got);
+        const std::string_view decoded(text.get(), filled);
+        sample.Records += sample.TextBytes == 0 ? ExpectedRecords(decoded, filled) : CountLineEnds(text.get(), filled);
+        sample.TextBytes += filled;
         if (got <= 0) {
             sample.Whole = true;
             break;
         }
-        filled += static_cast<std::size_t>(got);
     }
-    sample.TextBytes = filled;
-    sample.InputBytes = Gzip ? gzip->InputUsed() : stream->InputGiven();
-    sample.Records = ExpectedRecords(std::string_view(text.data(), filled), filled);
+    sample.InputBytes = inputUsed();
     return sample;
 }
 
@@ -159,7 +167,7 @@ void EstimateStream(TLogSource& Source, int Fd, bool Gzip, TSampling& Sampling)
     const std::size_t kind = Gzip ? 0 : 1;
     TTextSample sample;
     if (Sampling.MaySample()) {
-        sample = SampleStream(Source.Path, Gzip, Gzip ? GzipSample : StreamSample);
+        sample = SampleStream(Source.Path, Source.DiskBytes, Gzip, Gzip ? GzipSample : StreamSample, LargestSample);
         Sampling.Add(sample, kind);
     }
     if (!sample.Whole && (sample.TextBytes == 0 || sample.InputBytes == 0))

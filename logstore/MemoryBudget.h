@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "LineEnds.h"
 #include "LogRecord.h"
 
 #include <algorithm>
@@ -39,10 +40,7 @@ public:
     // Takes what a block of text costs the store: its bytes and a record per line.
     bool ChargeText(const char* Text, std::size_t Size)
     {
-        std::size_t lines = 0;
-        for (std::size_t i = 0; i < Size; ++i) // a loop the compiler turns into vector code
-            lines += Text[i] == '\n';
-        return Charge(Size + lines * sizeof(TLogRecord));
+        return Charge(Size + CountLineEnds(Text, Size) * sizeof(TLogRecord));
     }
     std::uint64_t Used() const { return FUsed.load(std::memory_order_relaxed); }
     std::uint64_t Left() const { return FLimit - std::min(Used(), FLimit); }
