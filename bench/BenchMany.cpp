@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // pelorin-bench-many: times loading one log as one file, as ten files, gzipped and
-// zstd-compressed, beside the decompressors alone, all in one run, so that the cost of
-// several files and of decoding can be read as ratios against their baselines.
+// zstd-compressed, and a folder of small logs, beside the decompressors alone, all in one
+// run, so that the cost of several files and of decoding can be read as ratios against their
+// baselines; and sets the memory each load took beside what the load plan expected.
 #include "ChildProcess.h"
 #include "Median.h"
+#include "logstore/LogSources.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,10 +25,12 @@ namespace fs = std::filesystem;
 constexpr const char* Usage =
     "usage: pelorin-bench-many [--runs N] [--work DIR] [--query PATH] LOGFILE\n"
     "\n"
-    "Splits LOGFILE into ten files (each with the header), compresses it with gzip and zstd\n"
-    "(once, kept in DIR, default LOGFILE.many), then times pelorin-query --count on each\n"
-    "form and gzip -dc and zstd -dc alone, N runs of each, interleaved, and prints medians,\n"
-    "peak memory and the ratios against the baselines.\n";
+    "Splits LOGFILE into ten files (each with the header), compresses it with gzip and zstd,\n"
+    "and writes its first lines as 3000 small logs (once, kept in DIR, default LOGFILE.many),\n"
+    "then times pelorin-query --count on each form and gzip -dc and zstd -dc alone, N runs of\n"
+    "each, interleaved, and prints medians, peak memory and the ratios against the baselines,\n"
+    "and the memory each load took (its peak less that of an empty load) beside the estimate\n"
+    "of the load plan.\n";
 
 constexpr double MiB = 1024.0 * 1024.0;
 
@@ -83,6 +87,30 @@ bool Split(const std::string& File, const fs::path& Folder)
     return true;
 }
 
+// The log's header and its first lines as Count small files of two lines each, as a server
+// with little traffic writes them.
+bool WriteSmallFiles(const std::string& File, const fs::path& Folder, int Count)
+{
+    std::ifstream in(File, std::ios::binary);
+    std::string header;
+    std::string line;
+    while (in.peek() == '#' && std::getline(in, line))
+        header += line + "\n";
+    fs::create_directories(Folder);
+    for (int i = 0; i < Count; ++i) {
+        std::string text = header;
+        for (int j = 0; j < 2 && std::getline(in, line); ++j)
+            text += line + "\n";
+        char name[32];
+        std::snprintf(name, sizeof name, "u_ex%05d.log", i);
+        std::ofstream out(Folder / name, std::ios::binary);
+        out << text;
+        if (!out)
+            return false;
+    }
+    return true;
+}
+
 std::string DefaultQueryPath()
 {
     char self[4096];
@@ -124,11 +152,17 @@ int main(int argc, char** argv)
     }
     const fs::path folder = work.empty() ? fs::path(file + ".many") : fs::path(work);
     const fs::path tenFiles = folder / "ten";
+    const fs::path smallFiles = folder / "small";
+    const std::string emptyLog = (folder / "empty.log").string();
     const std::string gz = (folder / "log.gz").string();
     const std::string zst = (folder / "log.zst").string();
     std::error_code ignored;
     if (!fs::exists(tenFiles / "u_ex160110.log", ignored) && !Split(file, tenFiles))
         return Fail("cannot split " + file);
+    if (!fs::exists(smallFiles / "u_ex02999.log", ignored) && !WriteSmallFiles(file, smallFiles, 3000))
+        return Fail("cannot write the small files");
+    if (!fs::exists(emptyLog, ignored))
+        std::ofstream(emptyLog) << "#Fields: date time\n";
     if (!fs::exists(gz, ignored) && !Shell("gzip -c '" + file + "' > '" + gz + ".part' && mv '" + gz + ".part' '" + gz + "'"))
         return Fail("gzip failed");
     if (!fs::exists(zst, ignored) &&
@@ -143,6 +177,8 @@ int main(int argc, char** argv)
         {".gz", {query, "--count", gz}, {}, {}, 0},
         {"zstd -dc", {"zstd", "-dc", zst}, {}, {}, 0},
         {".zst", {query, "--count", zst}, {}, {}, 0},
+        {"3000 small", {query, "--count", smallFiles.string()}, {}, {}, 0},
+        {"empty log", {query, "--count", emptyLog}, {}, {}, 0},
     };
     for (TSeries& s : series) { // once untimed: the files and programs come into the cache
         const TChildRun run = RunChild(s.Argv, true);
@@ -181,5 +217,16 @@ int main(int argc, char** argv)
     std::printf(".zst / (one file + zstd -dc):    %6.2fx %6.2fx   1.0\n",
                 wall(".zst") / (wall("one file") + wall("zstd -dc")), cpu(".zst") / (cpu("one file") + cpu("zstd -dc")));
     std::printf("(CPU is the children's user and system time: on a busy machine it is steadier than wall time)\n");
+
+    // What a load took: its peak less that of a load of nothing (the program itself).
+    const double emptyKiB = static_cast<double>(find("empty log").PeakRssKiB);
+    std::printf("\n%-12s %12s %12s %10s\n", "memory", "took MiB", "plan MiB", "took/plan");
+    for (const TSeries& s : series) {
+        if (s.Argv.front() != query || s.Label == "empty log")
+            continue;
+        const double took = (static_cast<double>(s.PeakRssKiB) - emptyKiB) / 1024.0;
+        const double planned = static_cast<double>(PlanLoad({s.Argv.back()}).NeededBytes) / MiB;
+        std::printf("%-12s %12.1f %12.1f %10.2f\n", s.Label.c_str(), took, planned, took / planned);
+    }
     return 0;
 }

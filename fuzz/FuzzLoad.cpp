@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: loads the input as a log through TWebLog::LoadFromFile, as pelorin-query
 // does, checks what must hold for every log, and runs the filter with boxes and a keyword taken
-// from the input, once on one thread and once on two.
+// from the input, once on one thread and once on two; then loads the input in each
+// compressed form and compares the records.
 //
 // The fast code relies on these invariants; each is checked here on every input:
 // - Padding: the scanners load whole vector registers at the end of the text, so the store's
@@ -21,6 +22,10 @@
 // - The sort: its keys never contradict the column's order (filtering/SortKeys.h), and they
 //   fold texts from restart points inside them (text/TextOrder.h): the records come out in
 //   CompareRecords' order with ties in file order, and two threads give what one gives.
+// - Decoding: the input gzipped, zstd-compressed and stored as a zip entry loads to the records
+//   of the plain file, field by field and with the same encoding. The parser relies on a
+//   decoded text being handed over as a read one is (the UTF-8 checked ahead of the parser,
+//   a Ctrl-Z ending it, the padding after it).
 #include "filtering/FilterEngine.h"
 #include "filtering/RecordSort.h"
 #include "logstore/FileText.h"
@@ -29,6 +34,9 @@
 #include "statistics/StatsJson.h"
 #include "text/Gb18030Converter.h"
 #include "text/TextEncoding.h"
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -238,6 +246,85 @@ void CheckSort(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
         const int order = CompareRecords(Log, sorted[i - 1], sorted[i], column);
         Check((descending ? -order : order) < 0 || (order == 0 && sorted[i - 1] < sorted[i]),
               "the sort follows the column's order, ties in file order");
+// The input as a compressed file of one kind, made with libarchive's write side.
+enum class TPacking { gzip, zstd, zip };
+
+std::string Packed(const std::uint8_t* Data, std::size_t Size, TPacking Packing)
+{
+    std::string out(Size + Size / 8 + 4096, '\0'); // room for the worst a compressor does
+    archive* writer = archive_write_new();
+    Check(writer != nullptr, "libarchive makes a writer");
+    switch (Packing) {
+    case TPacking::gzip:
+        archive_write_add_filter_gzip(writer);
+        archive_write_set_format_raw(writer);
+        break;
+    case TPacking::zstd:
+        archive_write_add_filter_zstd(writer);
+        archive_write_set_format_raw(writer);
+        break;
+    case TPacking::zip:
+        archive_write_set_format_zip(writer);
+        break;
+    }
+    archive_write_set_bytes_per_block(writer, 0); // no padding after the data
+    if (Packing != TPacking::zip) // the fastest level: small tables to set up for each input
+        archive_write_set_filter_option(writer, nullptr, "compression-level", "1");
+    std::size_t used = 0;
+    Check(archive_write_open_memory(writer, out.data(), out.size(), &used) == ARCHIVE_OK, "the writer opens");
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, "u_ex160101.log");
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(Size));
+    Check(archive_write_header(writer, entry) == ARCHIVE_OK, "the entry begins");
+    Check(Size == 0 || archive_write_data(writer, Data, Size) == static_cast<la_ssize_t>(Size), "the data is written");
+    Check(archive_write_close(writer) == ARCHIVE_OK, "the compressed form is complete");
+    archive_entry_free(entry);
+    archive_write_free(writer);
+    out.resize(used);
+    return out;
+}
+
+// Every field of every record with its file's encoding, and the declared columns: what two
+// loads of one text must agree on.
+std::vector<std::string> RecordTexts(const TWebLog& Log)
+{
+    std::vector<std::string> texts;
+    std::string declared;
+    for (int column = 0; column < FieldCount; ++column)
+        declared += Log.HasField(column) ? '1' : '0';
+    texts.push_back(declared);
+    for (std::int32_t index = 0; index < Log.Count(); ++index) {
+        std::string record(1, static_cast<char>('0' + static_cast<int>(Log.EncodingOf(index))));
+        for (int column = 0; column < FieldCount; ++column) {
+            record += '\t';
+            record += Log.GetRecord(index)->Fields[column];
+        }
+        texts.push_back(std::move(record));
+    }
+    return texts;
+}
+
+// Gzipped, zstd-compressed and in a zip, the input loads to the records of its plain load.
+// An input that is itself compressed is the one exception: a zip entry is decoded once more,
+// while the plain load reads its bytes as they are.
+void CheckCompressedForms(const TWebLog& Plain, const std::uint8_t* Data, std::size_t Size)
+{
+    const std::vector<std::string> plain = RecordTexts(Plain);
+    const bool compressed = CompressionOf(Data, Size) == TCompression::cmStream;
+    for (const TPacking packing : {TPacking::gzip, TPacking::zstd, TPacking::zip}) {
+        const std::string packed = Packed(Data, Size, packing);
+        const TMemoryFile file(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size());
+        TWebLog store;
+        try {
+            store.LoadFromFiles(std::vector<std::string>{file.Path()});
+        } catch (const EWebLogError&) {
+            // a fields directive without names is a failure here, an error there: the same records
+        }
+        Check(RecordTexts(store) == plain || (compressed && packing == TPacking::zip),
+              "a compressed log loads to the records of its plain text");
+        CheckFieldViews(store);
     }
 }
 
@@ -260,5 +347,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckDecoding(store);
     CheckFilter(store, Data, Size);
     CheckSort(store, Data, Size);
+    CheckCompressedForms(store, Data, Size);
     return 0;
 }

@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "MemoryBudget.h"
 #include "PageBuffer.h"
+#include "TextArena.h"
 #include "text/TextEncoding.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <string>
+
+// Where texts get their memory: the store's arena, shared by its texts, and the budget of
+// its load. Either may be missing (a text on its own, as tests make): then the text maps
+// its own buffer, and nothing is counted.
+struct TTextMemory {
+    TTextArena* Arena = nullptr;
+    TMemoryBudget* Budget = nullptr;
+};
 
 // The whole text of a log file in one buffer, read with plain reads: a log the server still
 // writes can shrink or grow under a memory mapping, while a copy stays as it was read. A
@@ -24,26 +35,29 @@
 // comes or pauses). Such a file is opened without blocking and waited for with poll,
 // together with a wake-up descriptor that Cancel and a stop request signal: a stop ends
 // a read at once, whatever the source does. A regular file is read with plain reads and
-// checks for a stop between blocks.
+// checks for a stop between blocks. A file found in a folder is never waited for: it must
+// be a regular file, and one whose size says nothing must end without blocking (a link to
+// /proc/kmsg must not hang a load); else it is NotRegular.
 class TFileText {
 public:
     // Bytes the buffer holds readable past the text, so that the scanners may load whole
     // vector registers at the end of the text.
     static constexpr std::size_t Padding = 64;
 
-    enum class TStatus { Reading, Read, NotOpened, ReadFailed, OutOfMemory, Stopped };
+    enum class TStatus { Reading, Read, NotOpened, ReadFailed, OutOfMemory, Stopped, NotRegular };
 
-    TFileText() = default;
+    explicit TFileText(TTextMemory Memory = {}) : FMemory(Memory) {}
     ~TFileText();
     TFileText(const TFileText&) = delete;
     TFileText& operator=(const TFileText&) = delete;
 
-    // Opens the file and makes room for it: Reading on success, else NotOpened (see Error)
-    // or OutOfMemory.
-    TStatus Open(const std::string& FileName);
+    // Opens the file and makes room for it: Reading on success, else NotOpened (see Error),
+    // OutOfMemory, or NotRegular for a file FromFolder that is no regular file.
+    TStatus Open(const std::string& FileName, bool FromFolder = false);
     // Reads to the end of the file, a Ctrl-Z, a failed read or a stop, then closes it.
     void Read(std::stop_token Stop);
-    // Asks a Read running on another thread to end soon; wakes it if it waits for data.
+    // Asks a Read or a decoder running on another thread to end soon; wakes a Read that
+    // waits for data. It reaches every text the file continues in.
     void Cancel();
 
     // Whether the buffer keeps its place while it fills: only then may Read run on another
@@ -62,48 +76,67 @@ public:
     // Valid once reading has ended.
     TStatus Status() const { return FStatus; }
     int Error() const { return FError; }                     // errno of a failed open or read
-    std::uint64_t FirstUtf8Error() const { return FFirstUtf8Error; } // offset from the file start
+    std::uint64_t FirstUtf8Error() const { return FFirstUtf8Error; } // offset from the text start
     // The first bad UTF-8 sequence found so far (NoError while none), readable while reading
-    // goes on. It is published before the bytes that revealed it: once WaitBeyond has handed
-    // out Ready bytes, every bad sequence that starts more than 3 bytes before Ready is known.
+    // or filling goes on. It is published before the bytes that revealed it: once WaitBeyond
+    // has handed out Ready bytes, every bad sequence that starts more than 3 bytes before
+    // Ready is known.
     std::uint64_t Utf8ErrorSoFar() const { return FUtf8ErrorSoFar.load(std::memory_order_relaxed); }
 
-    char* Data() { return FBuffer.Data(); }
-    const char* Data() const { return FBuffer.Data(); }
+    char* Data() { return FData; }
+    const char* Data() const { return FData; }
     void Release();
 
     // Filling by a decoder instead of Read: one thread writes the text in place while the
     // parser follows. The buffer is one region of Capacity bytes, address space rather than
-    // memory until it is written, so it never moves; a text that outgrows it ends with
-    // OutOfMemory. ExpectedSize is a hint for the parser (0 when nothing is known).
+    // memory until it is written, so it never moves. ExpectedSize is a hint for the parser
+    // (0 when nothing is known).
     TStatus BeginFilling(std::size_t Capacity, std::size_t ExpectedSize);
-    char* FillPosition() { return FBuffer.Data() + FFilled; }
-    std::size_t FillRoom() const { return FBuffer.Capacity() - Padding - FFilled; }
+    char* FillPosition() { return FData + FFilled; }
+    std::size_t FillRoom() const { return FCapacity - Padding - FFilled; }
     // Takes the Size bytes written at FillPosition; false once the text needs no more: a
     // Ctrl-Z ended it, or the parser called Cancel.
     bool Fill(std::size_t Size);
     // Ends the text (also after a Ctrl-Z or a Cancel) and gives back the unused region.
     void EndFilling(TStatus Status, int Error);
+    // A file that outgrows its region goes on in Next, a text that has begun filling with
+    // room for more than UnfinishedBytes: the line being written moves there, and this text
+    // ends at its last line end. Parsed records point into a text, so none ever moves.
+    std::size_t UnfinishedBytes() const;
+    void ContinueIn(std::unique_ptr<TFileText> Next);
+    // Once reading has ended: the text the file goes on in, or null. Take hands it over.
+    TFileText* Next() const { return FNext.get(); }
+    std::unique_ptr<TFileText> TakeNext() { return std::move(FNext); }
 
 private:
     void Publish(std::size_t Ready, bool Finished);
     // Waits until FFd can be read or a stop is signalled; false on a stop.
     bool WaitReadable();
+    bool Cancelled() const { return FCancelFlag->load(std::memory_order_relaxed); }
+    // Room for Bytes from the arena, or a buffer of this text's own.
+    bool Place(std::size_t Bytes);
 
-    TPageBuffer FBuffer;
+    TTextMemory FMemory;
+    TPageBuffer FBuffer; // the text's own buffer, when it has one
+    char* FData = nullptr;
+    std::size_t FCapacity = 0;
     int FFd = -1;
     int FWakeFd = -1; // an eventfd that Cancel signals; only for files read like a pipe
     bool FFixedSize = false;
+    bool FMustEnd = false; // found in a folder: read without waiting
     std::size_t FExpectedSize = 0;
     // Bytes ready, with the top bit set once reading has ended: one atomic, so that a waiter
     // wakes for either change.
     static constexpr std::uint64_t FinishedBit = std::uint64_t{1} << 63;
     std::atomic<std::uint64_t> FProgress{0};
     std::atomic<bool> FCancel{false};
+    std::atomic<bool>* FCancelFlag = &FCancel; // the first text's, for every text of a file
     std::atomic<std::uint64_t> FUtf8ErrorSoFar{TUtf8Validator::NoError};
     TStatus FStatus = TStatus::Reading;
     int FError = 0;
     std::uint64_t FFirstUtf8Error = TUtf8Validator::NoError;
     std::size_t FFilled = 0;
+    std::size_t FPublished = 0; // the most bytes ever handed to the parser
     TUtf8Validator FFillValidator;
+    std::unique_ptr<TFileText> FNext;
 };

@@ -39,3 +39,12 @@ std::size_t EstimateRecords(std::string_view Sample, std::size_t TextSize)
     const std::size_t mostTheRestHolds = (TextSize - Sample.size()) / LeastRecordBytes + 1;
     return std::min(static_cast<std::size_t>(scaled), sampled + mostTheRestHolds) + Slack;
 }
+
+std::uint64_t ExpectedRecords(std::string_view Sample, std::uint64_t TextSize)
+{
+    const std::size_t sampled = RecordLines(Sample);
+    if (Sample.empty() || TextSize <= Sample.size())
+        return sampled;
+    return static_cast<std::uint64_t>(static_cast<double>(TextSize) / static_cast<double>(Sample.size()) *
+                                      static_cast<double>(sampled));
+}

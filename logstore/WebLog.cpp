@@ -5,6 +5,7 @@
 #include "BlankScanner.h"
 #include "RecordEstimate.h"
 #include "RequestKind.h"
+#include "base/HelperThread.h"
 #include "text/CaseFold.h"
 #include "text/TextEdit.h"
 
@@ -13,8 +14,7 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -48,6 +48,9 @@ char* DropCarriageReturns(char* Begin, char* End)
 }
 
 constexpr std::size_t SampleSize = std::size_t{4} << 20;
+// From this size on a file is read on a helper thread while this one parses; smaller ones
+// are read first: a thread costs more than the overlap saves.
+constexpr std::size_t OverlapFrom = std::size_t{1} << 20;
 
 bool IsByteOrderMark(const char* Text) { return std::memcmp(Text, "\xEF\xBB\xBF", 3) == 0; }
 
@@ -64,7 +67,7 @@ bool IsByteOrderMark(const char* Text) { return std::memcmp(Text, "\xEF\xBB\xBF"
 // address, and a directive with '#', so no real line does.
 bool TWebLog::InUtf8Log(const TFileText& Text, std::size_t LineStart) const
 {
-    return FHasByteOrderMark || Text.Utf8ErrorSoFar() >= LineStart;
+    return FHasByteOrderMark || (!FEarlierUtf8Error && Text.Utf8ErrorSoFar() >= LineStart);
 }
 
 TWebLog::TWebLog() { Clear(); }
@@ -83,9 +86,11 @@ void TWebLog::Clear()
     FWideFields.clear();
     FText = nullptr;
     FTexts.clear();
+    FArena.Release();
     FFiles.clear();
     FFailures.clear();
     FHasByteOrderMark = false;
+    FEarlierUtf8Error = false;
     FEncoding = TTextEncoding::Utf8;
     FFileError = 0;
     ++FGeneration;
@@ -95,8 +100,9 @@ bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)
 {
     FFileName = FileName;
     Clear();
+    FBudget.Reset(AvailableMemory());
 
-    const TFileEnd end = LoadPlainFile(FileName, Stop);
+    const TFileEnd end = LoadPlainFile(FileName, false, Stop);
     if (end.Status == TFileText::TStatus::NotOpened) {
         Clear();
         FFileError = end.Error;
@@ -127,6 +133,7 @@ bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
 {
     FFileName = Plan.Sources.empty() ? std::string() : Plan.Sources.front().Path;
     Clear();
+    FBudget.Reset(AvailableMemory());
     FFailures = Plan.Failures;
     std::uint8_t format = 0;
     const auto settle = [&] {
@@ -139,7 +146,7 @@ bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
         if (Stop.stop_requested())
             break;
         if (source.Compression == TCompression::cmNone) {
-            const TFileEnd end = LoadPlainFile(source.Path, Stop);
+            const TFileEnd end = LoadPlainFile(source.Path, source.FromFolder, Stop);
             if (end.Parse.Why == TParseEnd::TWhy::OutOfMemory || end.Status == TFileText::TStatus::OutOfMemory) {
                 settle();
                 throw EWebLogError(std::string(OutOfMemoryMessage) + source.Path);
@@ -161,68 +168,58 @@ bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
 void TWebLog::NoteFailure(const std::string& Path, const TFileEnd& End)
 {
     if (End.Parse.Why == TParseEnd::TWhy::BadDirective)
-        FFailures.push_back({Path, std::string(BadHeaderMessage) + End.Parse.Line, 0, true});
+        FFailures.push_back({Path, std::string(BadHeaderMessage) + End.Parse.Line, 0, true, TLoadFailureKind::lfBadHeader});
+    else if (End.Status == TFileText::TStatus::NotRegular)
+        FFailures.push_back({Path, End.Error != 0 ? "the file does not end" : "not a regular file", 0, false,
+                             TLoadFailureKind::lfNotRegular});
     else if (End.Error != 0)
-        FFailures.push_back({Path, std::strerror(End.Error), End.Error, false});
+        FFailures.push_back({Path, std::strerror(End.Error), End.Error, false, TLoadFailureKind::lfUnreadable});
 }
 
-// Reads one plain file into a text of its own, on a second thread while this one parses
-// what has arrived, as the next file of the store.
-TWebLog::TFileEnd TWebLog::LoadPlainFile(const std::string& Path, std::stop_token Stop)
+// Reads one plain file into a text of its own as the next file of the store; a large one on
+// a helper thread while this one parses what has arrived.
+TWebLog::TFileEnd TWebLog::LoadPlainFile(const std::string& Path, bool FromFolder, std::stop_token Stop)
 {
-    auto owned = std::make_unique<TFileText>();
+    auto owned = std::make_unique<TFileText>(TextMemory());
     TFileText& text = *owned;
-    const TFileText::TStatus opened = text.Open(Path);
+    const TFileText::TStatus opened = text.Open(Path, FromFolder);
     if (opened != TFileText::TStatus::Reading)
         return {{0, TParseEnd::TWhy::Complete, {}}, opened, text.Error()};
     FTexts.push_back(std::move(owned));
 
-    std::jthread reader;
-    if (text.FixedSize()) {
-        try {
-            reader = std::jthread([&text, Stop] { text.Read(Stop); });
-        } catch (const std::system_error&) {
-            // no thread to be had: read first, then parse
-        }
-    }
-    if (!reader.joinable())
+    if (!text.FixedSize() || text.ExpectedSize() < OverlapFrom) {
         text.Read(Stop);
-    const TParseEnd end = ParseFile(text, Path, {}, Stop);
-    if (reader.joinable())
-        reader.join();
+        const TFileText::TStatus status = text.Status();
+        const int error = text.Error();
+        if (status == TFileText::TStatus::NotRegular) { // it does not end: nothing of it is kept
+            FTexts.pop_back();
+            return {{0, TParseEnd::TWhy::Complete, {}}, status, error};
+        }
+        return {ParseFile(text, Path, {}, Stop), status, error};
+    }
+    TParseEnd end{0, TParseEnd::TWhy::Complete, {}};
+    RunOnTwoThreads([&text, Stop] { text.Read(Stop); }, [&] { end = ParseFile(text, Path, {}, Stop); });
     return {end, text.Status(), text.Error()};
 }
 
-// Decodes a compressed file or a zip archive on a second thread, each entry into a text of
-// its own, while this one parses the entries in name order as they fill.
+// Decodes a compressed file or a zip archive on a helper thread, each entry into a text of
+// its own, while this one parses the entries in name order as they fill. A small one is
+// decoded first and parsed after, as a small plain file is read first.
 void TWebLog::LoadArchive(const TLogSource& Source, std::stop_token Stop)
 {
-    // A text whose size the archive does not tell may grow up to the memory there is: its
-    // region is address space until it is written, and shrinks to its text when it ends.
-    constexpr std::uint64_t minimumLimit = std::uint64_t{64} << 20;
-    constexpr std::uint64_t maximumLimit = std::uint64_t{1} << 40;
-    const auto limit =
-        static_cast<std::size_t>(std::clamp(AvailableMemory(), minimumLimit, maximumLimit));
-    TArchiveDecoder decoder(Source, limit);
-    std::jthread worker;
-    try {
-        worker = std::jthread([&decoder, Stop] { decoder.Run(Stop); });
-    } catch (const std::system_error&) {
-        decoder.Run(Stop); // no thread to be had: decode first, then parse
-    }
-    // However parsing ends, the decoder stops and is joined before its texts may go.
-    struct TJoin {
+    TArchiveDecoder decoder(Source, TextMemory());
+    std::optional<THelperThread> helper;
+    if (Source.ExpectedBytes >= OverlapFrom)
+        helper.emplace(std::function<void()>([&decoder, Stop] { decoder.Run(Stop); }));
+    if (!helper || !helper->Started())
+        decoder.Run(Stop); // small, or no thread to be had: decode first, then parse
+    // However parsing ends, the decoder stops before the helper is joined (its destructor),
+    // and the decoder outlives the helper.
+    struct TAbandon {
         TArchiveDecoder& Decoder;
-        std::jthread& Worker;
-        ~TJoin()
-        {
-            Decoder.Abandon();
-            if (Worker.joinable())
-                Worker.join();
-        }
-    } join{decoder, worker};
+        ~TAbandon() { Decoder.Abandon(); }
+    } abandon{decoder};
 
-    const std::size_t firstText = FTexts.size();
     bool outOfMemory = false;
     for (std::size_t i = 0; i < decoder.EntryCount() && !outOfMemory && !Stop.stop_requested(); ++i) {
         // The place is made first: a text taken must never be freed while the decoder writes.
@@ -237,18 +234,15 @@ void TWebLog::LoadArchive(const TLogSource& Source, std::stop_token Stop)
         const TParseEnd end = ParseFile(text, Source.Path, entry, Stop);
         const std::string name = entry.empty() ? Source.Path : Source.Path + ":" + entry;
         if (end.Why == TParseEnd::TWhy::BadDirective)
-            FFailures.push_back({name, std::string(BadHeaderMessage) + end.Line, 0, true});
+            FFailures.push_back({name, std::string(BadHeaderMessage) + end.Line, 0, true, TLoadFailureKind::lfBadHeader});
         outOfMemory = end.Why == TParseEnd::TWhy::OutOfMemory;
     }
     decoder.Abandon();
-    if (worker.joinable())
-        worker.join();
-    for (std::size_t i = firstText; i < FTexts.size(); ++i)
-        outOfMemory = outOfMemory || FTexts[i]->Status() == TFileText::TStatus::OutOfMemory;
-    if (outOfMemory)
+    if (helper)
+        helper->Join();
+    if (outOfMemory || decoder.RanOutOfMemory())
         throw EWebLogError(std::string(OutOfMemoryMessage) + Source.Path);
-    if (!decoder.Error().empty())
-        FFailures.push_back({Source.Path, decoder.Error(), 0, false});
+    FFailures.insert(FFailures.end(), decoder.Failures().begin(), decoder.Failures().end());
 }
 
 TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, const std::string& Entry,
@@ -260,10 +254,19 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
     FFieldMap.clear();
     FLastMappedToken = -1;
     FHasByteOrderMark = false;
+    FEarlierUtf8Error = false;
     const std::int32_t first = FCount;
-    const TParseEnd end = ParseText(Text, Stop);
-    Text.Cancel(); // parsing may end before reading does: the rest is not needed
-    Text.WaitBeyond(std::numeric_limits<std::size_t>::max() >> 1); // reading has ended: its UTF-8 check is done
+    TParseEnd end = ParseText(Text, true, Stop);
+    // A file that outgrew its text goes on in the next one, from the line that did not fit.
+    while (end.Why == TParseEnd::TWhy::Complete && FText->Next() != nullptr) {
+        FEarlierUtf8Error = FEarlierUtf8Error || FText->FirstUtf8Error() < end.Consumed;
+        FTexts.emplace_back();
+        FTexts.back() = FText->TakeNext();
+        FText = FTexts.back().get();
+        end = ParseText(*FText, false, Stop);
+    }
+    FText->Cancel(); // parsing may end before reading does: the rest is not needed
+    FText->WaitBeyond(std::numeric_limits<std::size_t>::max() >> 1); // reading has ended: its UTF-8 check is done
     SettleEncoding(end.Consumed);
     if (FCount > first || FFormat != 0) // anything else is not a log (a read-me in an archive)
         FFiles.push_back({first, Path, Entry, FEncoding});
@@ -293,7 +296,7 @@ std::size_t TWebLog::FileIndexOf(std::int32_t Record) const
 
 // Walks the text line by line as it arrives. A line is parsed once its LF, and the bytes
 // the blank scanner may look at past it, have been read; the last line needs no LF.
-TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
+TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, bool FileStart, std::stop_token Stop)
 {
     constexpr std::size_t lookAhead = 16;
     char* const base = Text.Data();
@@ -301,17 +304,17 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, std::stop_token Stop)
     try {
         const std::size_t sample = std::min(Text.ExpectedSize(), SampleSize);
         TFileText::TReady ready = Text.WaitBeyond(sample > 0 ? sample - 1 : 0);
-        if (ready.Bytes >= 3 && IsByteOrderMark(base)) {
+        if (FileStart && ready.Bytes >= 3 && IsByteOrderMark(base)) {
             FHasByteOrderMark = true;
             line = 3;
         }
         const std::size_t sampled = std::min(ready.Bytes, SampleSize);
         const std::size_t estimate = EstimateRecords({base, sampled}, std::max(Text.ExpectedSize(), sampled));
         try {
-            ReserveRecords(estimate);
+            ReserveRecords(static_cast<std::size_t>(FCount) + estimate);
         } catch (const std::bad_alloc&) {
             // Only a guess: start small, and let running short grow the array.
-            ReserveRecords(std::min<std::size_t>(estimate, 1024));
+            ReserveRecords(static_cast<std::size_t>(FCount) + std::min<std::size_t>(estimate, 1024));
         }
 
         std::size_t lines = 0;
@@ -504,13 +507,13 @@ void TWebLog::ReserveRecords(std::size_t Count)
     }
     if (!FRecordPages.Reserve(Count * sizeof(TLogRecord)))
         throw std::bad_alloc();
-    FRecordCapacity = FRecordPages.Capacity() / sizeof(TLogRecord);
+    FRecordCapacity = std::min(FRecordPages.Capacity() / sizeof(TLogRecord), maxRecords);
 }
 
 // The encoding is judged on the bytes read: when reading ended early at a line that is
 // not a log line, or at a bad directive, the bytes after it do not count.
 void TWebLog::SettleEncoding(std::size_t ConsumedEnd)
 {
-    const bool utf8 = FHasByteOrderMark || FText->FirstUtf8Error() >= ConsumedEnd;
+    const bool utf8 = FHasByteOrderMark || (!FEarlierUtf8Error && FText->FirstUtf8Error() >= ConsumedEnd);
     FEncoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::Gb18030;
 }

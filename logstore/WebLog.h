@@ -4,7 +4,9 @@
 #include "FileText.h"
 #include "LogRecord.h"
 #include "LogSources.h"
+#include "MemoryBudget.h"
 #include "PageBuffer.h"
+#include "TextArena.h"
 #include "text/TextEncoding.h"
 
 #include <array>
@@ -41,7 +43,8 @@ struct TLogFile {
 // one copy of the text plus one small fixed-size record per data line. Record numbers run
 // on across files, in file order; a table of record ranges (Files) tells which file a
 // record came from. Everything handed out (record pointers, field views) stays valid until
-// the next Clear, which every load begins with.
+// the next Clear, which every load begins with. A load takes no more memory than was
+// available when it began (TMemoryBudget): past that it ends as memory running out does.
 class TWebLog {
 public:
     TWebLog();
@@ -60,8 +63,10 @@ public:
 
     // Replaces the content with the records of every file of Plan, plain or compressed, one
     // after another; true when at least one record was read. A file that cannot be read, is
-    // cut short or has a fields directive without names does not stop the others: it is
-    // kept in Failures with its cause, and its records read before stay. Each file starts
+    // cut short or damaged, has a fields directive without names, or is an archive inside
+    // an archive does not stop the others: it is kept in Failures with its cause, and its
+    // records read before stay. A file listed from a folder that is no regular file, or
+    // does not end, is named there and skipped. Each file starts
     // with a fresh field map and has its encoding found on its own. Throws EWebLogError when
     // memory runs out (the records read so far stay). A stop request clears the store.
     bool LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop = {});
@@ -127,14 +132,17 @@ private:
         TFileText::TStatus Status;
         int Error;
     };
-    TFileEnd LoadPlainFile(const std::string& Path, std::stop_token Stop);
+    TFileEnd LoadPlainFile(const std::string& Path, bool FromFolder, std::stop_token Stop);
     void LoadArchive(const TLogSource& Source, std::stop_token Stop);
+    TTextMemory TextMemory() { return {&FArena, &FBudget}; }
     // Parses a text someone else fills as the next file of the store.
     TParseEnd ParseFile(TFileText& Text, const std::string& Path, const std::string& Entry, std::stop_token Stop);
     // Files in a multi-file load: what went wrong in one, kept and the load goes on.
     void NoteFailure(const std::string& Path, const TFileEnd& End);
 
-    TParseEnd ParseText(TFileText& Text, std::stop_token Stop);
+    // Parses one text of a file; FileStart for its first (a file that outgrew its text goes
+    // on in others).
+    TParseEnd ParseText(TFileText& Text, bool FileStart, std::stop_token Stop);
     TLineResult HandleLine(char* Begin, char*& End);
     // False, with no record added, when the line holds a CR: it must be dropped first.
     bool ParseLine(const char* Begin, const char* End);
@@ -150,11 +158,14 @@ private:
     std::vector<std::int32_t> FFieldMap;
     int FLastMappedToken = -1; // highest token position the field map keeps
 
-    std::vector<std::unique_ptr<TFileText>> FTexts; // one per file, in file order
+    TTextArena FArena;    // the memory of the texts, freed after them
+    TMemoryBudget FBudget; // what the load may still take
+    std::vector<std::unique_ptr<TFileText>> FTexts; // one or more per file, in file order
     TFileText* FText = nullptr;                     // the text being parsed
     std::vector<TLogFile> FFiles;
     std::vector<TLoadFailure> FFailures;
     bool FHasByteOrderMark = false;
+    bool FEarlierUtf8Error = false; // bad UTF-8 in an earlier text of the file being parsed
     TPageBuffer FRecordPages;
     std::int32_t FCount = 0;
     std::size_t FRecordCapacity = 0;

@@ -2,6 +2,7 @@
 // Several files, folders and compressed logs loaded as one store, and the memory check
 // that comes before a load.
 #include "support/LogFixture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,29 +18,6 @@ constexpr std::string_view LogA = "#Fields: date cs-uri-stem\n2026-01-01 /a1\n20
 constexpr std::string_view LogB = "#Fields: time c-ip cs-uri-stem\n10:00:00 10.0.0.2 /b1\n";
 constexpr std::string_view LogC = "#Software: Microsoft Internet Information Services 10.0\n"
                                   "#Fields: cs-uri-stem sc-status\n/c1 200\n/c2 404\n/c3 500\n";
-
-// A fresh folder to build fixtures in, removed with the object.
-class TFolder {
-public:
-    TFolder() : FTemp("") {}
-    std::string Put(const std::string& Name, std::string_view Bytes) const
-    {
-        const fs::path path = FTemp.Folder() / Name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-        return path.string();
-    }
-    std::string operator/(const std::string& Name) const { return (FTemp.Folder() / Name).string(); }
-    // Runs a shell command inside the folder (the archivers make the compressed fixtures).
-    void Run(const std::string& Command) const
-    {
-        const std::string line = "cd '" + FTemp.Folder().string() + "' && " + Command;
-        ASSERT_EQ(std::system(line.c_str()), 0) << line;
-    }
-
-private:
-    TTempFile FTemp;
-};
 
 std::vector<std::string> Column(const TWebLog& Log, int Column)
 {

@@ -176,7 +176,7 @@ private slots:
     {
         const QStringList files = {Put("u_ex160301.log", DayOne), Put("u_ex160302.log", DayTwo),
                                    Put("u_ex160303.log", DayThree)};
-        const std::uint64_t oneFile = DayThree.size() * 3 / 2; // room for the last file with its records
+        const std::uint64_t oneFile = PlanLoad({files.back().toStdString()}).NeededBytes; // room for the last file
         SetAvailableMemoryProbe([oneFile] { return oneFile; });
         int asked = 0;
         TfrmMain::TMemoryAnswer answer = TfrmMain::TMemoryAnswer::Cancel;
