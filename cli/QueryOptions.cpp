@@ -7,6 +7,8 @@ const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
     "                     [--hide-spider] [--with-file] [--keyword TEXT] [--sort COLUMN[:desc]]\n"
     "                     [--format tsv|csv] FILE...\n"
+    "       pelorin-query --where-sql [--hide-image] [--only-spider] [--hide-spider]\n"
+    "                     [--keyword TEXT]\n"
     "\n"
     "Loads IIS W3C logs and prints the records they show, one per line, tab-separated:\n"
     "the record number, its kind and the fourteen columns, in file order unless --sort.\n"
@@ -23,11 +25,15 @@ const char* const QueryUsage =
     "  --only-spider   show only search-engine crawlers\n"
     "  --hide-spider   leave out search-engine crawlers\n"
     "  --with-file     print the file of each record after its number\n"
-    "  --keyword TEXT  the smart search: a status, date, time, method, IPv4 address or free text\n"
+    "  --keyword TEXT  what the search box takes: a status, date, time, method, IPv4 address\n"
+    "                  or free text, or an expression of column terms such as\n"
+    "                  'status:5xx taken:>1000 -ua:bot' (the README has the syntax)\n"
     "  --sort COLUMN   order the records by a column named as in the header line (date,\n"
     "                  sc-status, time-taken...); COLUMN:desc for the reverse order; ties\n"
     "                  stay in file order\n"
     "  --format F      tsv (the default) or csv: RFC 4180, UTF-8 with a byte-order mark\n"
+    "  --where-sql     print the filters and --keyword as a condition for the WHERE clause\n"
+    "                  of the table of docs/LOG-STORE.md (ClickHouse); reads no FILE\n"
     "  --help          print this text\n"
     "  --              end of options\n";
 
@@ -79,6 +85,8 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.HideSpider = true;
         } else if (arg == "--with-file") {
             options.WithFile = true;
+        } else if (arg == "--where-sql") {
+            options.WhereSql = true;
         } else if (arg == "--keyword") {
             // The search text is the next argument even when it begins with "-".
             if (++i == Args.size()) {
@@ -106,6 +114,13 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
     }
     if (options.Help)
         return options;
+    if (options.WhereSql) {
+        if (!files.empty()) {
+            Error = "--where-sql reads no FILE";
+            return std::nullopt;
+        }
+        return options;
+    }
     if (files.empty()) {
         Error = "no FILE given";
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "filtering/FilterEngine.h"
 #include "filtering/KeywordEncoding.h"
 #include "filtering/RecordSort.h"
+#include "filtering/SearchSql.h"
 #include "logstore/LogUnit.h"
 #include "statistics/LogStatistics.h"
 #include "statistics/StatsJson.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,8 +103,17 @@ int Query(const TQueryOptions& Options)
         return ExitLoadFailed;
     }
     settings.SearchText = Options.Keyword; // the engine encodes it for each file
+    std::optional<TSearchQuery> query;
+    try {
+        query = CompileSearch(*WebLog, settings);
+    } catch (const ESearchError& error) {
+        Fail(SearchErrorText(error.Error(), TMessageLanguage::English));
+        return ExitUsage;
+    }
+    for (const TSearchWarning& warning : query->Warnings())
+        Fail("warning: " + SearchWarningText(warning, TMessageLanguage::English));
     TIntegerList shown;
-    TFilterEngine().Run(*WebLog, settings, shown);
+    TFilterEngine().Run(*WebLog, settings, *query, shown);
     if (Options.SortColumn >= 0)
         TRecordSort().Run(*WebLog, Options.SortColumn, Options.SortDescending, shown);
 
@@ -162,6 +173,23 @@ int Run(const TQueryOptions& Options)
     return ExitLoadFailed;
 }
 
+// The filters and the search as a condition on the log store's table; no file is read.
+int PrintWhereSql(const TQueryOptions& Options)
+{
+    TFilterSettings settings;
+    settings.HideImage = Options.HideImage;
+    settings.OnlySpider = Options.OnlySpider;
+    settings.HideSpider = Options.HideSpider;
+    settings.SearchText = Options.Keyword;
+    try {
+        std::printf("%s\n", ClickHouseCondition(settings).c_str());
+    } catch (const ESearchError& error) {
+        Fail(SearchErrorText(error.Error(), TMessageLanguage::English));
+        return ExitUsage;
+    }
+    return ExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +205,8 @@ int main(int argc, char** argv)
         std::fputs(QueryUsage, stdout);
         return ExitOk;
     }
+    if (options->WhereSql)
+        return PrintWhereSql(*options);
 
     InitLogUnit();
     const int code = Run(*options);

@@ -3,6 +3,7 @@
 
 #include "logstore/RecordIndexList.h"
 #include "RecordTest.h"
+#include "SearchQuery.h"
 #include "base/Progress.h"
 #include "SmartSearch.h"
 #include "logstore/WebLog.h"
@@ -25,10 +26,15 @@ using TFilterProgress = TProgress;
 // keeps the crawler flags of the store it last saw.
 class TFilterEngine {
 public:
-    // The classification the run used (the keyword as typed); skNone and an empty keyword for an empty store,
-    // whose search text is not even looked at.
+    // Compiles the search (CompileSearch), then walks. Returns the classification the run
+    // used (the keyword as typed; skNone for an expression); skNone and an empty keyword for
+    // an empty store, whose search text is not even looked at. A search that cannot be run
+    // throws ESearchError before Indices is touched.
     TSmartSearch Run(const TWebLog& Log, const TFilterSettings& Settings, TIntegerList& Indices,
                      const TFilterProgress& Progress = {});
+    // Walks with a search compiled for Log (its text is Settings.SearchText).
+    void Run(const TWebLog& Log, const TFilterSettings& Settings, const TSearchQuery& Query, TIntegerList& Indices,
+             const TFilterProgress& Progress = {});
 
     // Stores with fewer records are walked on the calling thread alone.
     void SetParallelThreshold(std::int32_t Records) { FParallelThreshold = Records; }
