@@ -13,12 +13,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <optional>
 
-struct TExpressionMatcher::TTerm {
-    const TSearchTerm* Source = nullptr;
-    bool Impossible = false;   // the value has no bytes in this encoding: no field holds it
-    std::string Bytes;         // Exact: the value in this encoding
+struct TExpressionMatcher::TTextTest {
+    std::string Bytes;                      // Exact: the value in this encoding
     std::unique_ptr<TKeywordFinder> Finder; // Contains
     std::unique_ptr<re2::RE2> Pattern;      // Pattern
     std::unique_ptr<TKeywordTest> Word;     // Word, Phrase
@@ -44,18 +41,44 @@ bool InRanges(const std::vector<TRange>& Ranges, TValue Value)
     return false;
 }
 
+// The columns a term reads of a record.
+std::vector<int> ColumnsOf(const TSearchTerm& Term, TSearchKind WordKind)
+{
+    switch (Term.Kind) {
+    case TTermKind::Word:
+    case TTermKind::Phrase:
+        switch (WordKind) {
+        case skNone: return {};
+        case skStatus: return {colStatus};
+        case skDate: return {colDate};
+        case skTime: return {colTime};
+        case skMethod: return {colMethod};
+        case skIP: return {colClientIP};
+        case skKeyword: return {colUriStem, colUriQuery, colUserAgent, colCookie, colHost, colReferer};
+        }
+        return {};
+    case TTermKind::Moment:
+        return {colDate, colTime};
+    default:
+        return Term.OnFile ? std::vector<int>{} : std::vector<int>{Term.Column};
+    }
+}
+
 } // namespace
 
 TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding Encoding)
-    : FQuery(Query), FEncoding(Encoding), FRoot(Query.Expression().Root),
-      FShifted(static_cast<bool>(Query.Clock().OffsetAt))
+    : FQuery(Query), FEncoding(Encoding), FShifted(static_cast<bool>(Query.Clock().OffsetAt))
 {
     const TSearchExpression& expression = Query.Expression();
-    FTerms.resize(expression.Terms.size());
-    for (std::size_t i = 0; i < FTerms.size(); ++i) {
+    for (std::size_t i = 0; i < expression.Terms.size(); ++i) {
         const TSearchTerm& source = expression.Terms[i];
-        TTerm& term = FTerms[i];
-        term.Source = &source;
+        const auto index = static_cast<std::int32_t>(i);
+        TTest test{};
+        test.Kind = source.Kind;
+        test.Column = static_cast<std::int8_t>(source.Column);
+        test.Term = static_cast<std::uint32_t>(i);
+        test.Group = -1;
+        std::unique_ptr<TTextTest> text;
         switch (source.Kind) {
         case TTermKind::Word:
         case TTermKind::Phrase: {
@@ -64,62 +87,200 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
             const std::string bytes = Encoded(source.Text, Encoding).value_or(source.Text);
             const std::string keyword = source.Kind == TTermKind::Word ? MakeSearchKeyword(bytes, Encoding)
                                                                        : AsciiLettersInCapitals(bytes, Encoding);
-            term.Word = std::make_unique<TKeywordTest>(
-                TSmartSearch{Query.WordKind(static_cast<std::int32_t>(i)), keyword}, Encoding);
+            text = std::make_unique<TTextTest>();
+            text->Word = std::make_unique<TKeywordTest>(TSmartSearch{Query.WordKind(index), keyword}, Encoding);
             break;
         }
         case TTermKind::Contains:
         case TTermKind::Exact: {
             const std::optional<std::string> bytes = Encoded(source.Text, Encoding);
-            term.Impossible = !bytes;
-            term.Bytes = bytes.value_or(std::string());
+            test.Impossible = !bytes;
+            text = std::make_unique<TTextTest>();
+            text->Bytes = bytes.value_or(std::string());
             if (source.Kind == TTermKind::Contains)
-                term.Finder = std::make_unique<TKeywordFinder>(AsciiLettersInCapitals(term.Bytes, Encoding), Encoding);
+                text->Finder = std::make_unique<TKeywordFinder>(AsciiLettersInCapitals(text->Bytes, Encoding), Encoding);
             break;
         }
         case TTermKind::Pattern:
+            text = std::make_unique<TTextTest>();
             if (!source.OnFile)
-                term.Pattern = CompilePattern(source.Text);
+                text->Pattern = CompilePattern(source.Text);
             break;
-        default:
+        case TTermKind::Number:
+            test.List = static_cast<std::uint32_t>(FNumberLists.size());
+            FNumberLists.push_back(source.Numbers);
+            break;
+        case TTermKind::Date:
+        case TTermKind::Time:
+        case TTermKind::Moment:
+            test.List = static_cast<std::uint32_t>(FSpanLists.size());
+            FSpanLists.push_back(source.Spans);
+            break;
+        case TTermKind::Address:
+            test.List = static_cast<std::uint32_t>(FAddressLists.size());
+            FAddressLists.push_back(source.Addresses);
             break;
         }
+        FTests.push_back(test);
+        FTexts.push_back(std::move(text));
+        for (const int column : ColumnsOf(source, Query.WordKind(index)))
+            if (std::find(FColumnsRead.begin(), FColumnsRead.end(), column) == FColumnsRead.end())
+                FColumnsRead.push_back(column);
     }
-
-    FNodes.reserve(expression.Nodes.size());
-    for (const TSearchNode& node : expression.Nodes)
-        FNodes.push_back({node.Op, node.Term, node.Children});
-    for (TNode& node : FNodes)
-        if (node.Op == TNodeOp::And || node.Op == TNodeOp::Or)
-            std::stable_sort(node.Children.begin(), node.Children.end(),
-                             [this](std::int32_t A, std::int32_t B) { return Cost(A) < Cost(B); });
-
-    std::int32_t first = FRoot;
-    while (FNodes[static_cast<std::size_t>(first)].Op != TNodeOp::Term)
-        first = FNodes[static_cast<std::size_t>(first)].Children.front();
-    const TTerm& term = FTerms[static_cast<std::size_t>(FNodes[static_cast<std::size_t>(first)].Term)];
-    if (term.Word)
-        FColumnReadFirst = term.Word->ColumnReadFirst();
-    else if (term.Source->Kind == TTermKind::Moment)
-        FColumnReadFirst = colDate;
-    else if (!term.Source->OnFile)
-        FColumnReadFirst = term.Source->Column;
+    std::sort(FColumnsRead.begin(), FColumnsRead.end());
+    if (Encoding == TTextEncoding::Utf8)
+        GroupNeedles();
+    FRoot = AddNode(expression, expression.Root, false);
+    for (TTest& test : FTests) {
+        if (test.Kind == TTermKind::Number && FNumberLists[test.List].size() == 1) {
+            test.OneRange = true;
+            test.Range.Number = FNumberLists[test.List].front();
+        } else if ((test.Kind == TTermKind::Date || test.Kind == TTermKind::Time || test.Kind == TTermKind::Moment) &&
+                   FSpanLists[test.List].size() == 1) {
+            test.OneRange = true;
+            test.Range.Span = FSpanLists[test.List].front();
+        }
+    }
 }
 
 TExpressionMatcher::~TExpressionMatcher() = default;
 
+void TExpressionMatcher::GroupNeedles()
+{
+    for (int column = 0; column < FieldCount; ++column) {
+        std::vector<TTest*> tests;
+        std::vector<std::string> needles;
+        for (TTest& test : FTests) {
+            const TSearchTerm& source = FQuery.Expression().Terms[test.Term];
+            if (test.Kind == TTermKind::Contains && !source.OnFile && test.Column == column && !test.Impossible &&
+                needles.size() < TNeedleGroup::MaxNeedles) {
+                tests.push_back(&test);
+                needles.push_back(FTexts[test.Term]->Finder->Keyword());
+            }
+        }
+        if (tests.size() < 2)
+            continue; // one needle is found faster by its own finder
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            tests[i]->Group = static_cast<std::int32_t>(FGroups.size());
+            tests[i]->GroupBits = std::uint64_t{1} << i;
+        }
+        FGroups.emplace_back(needles);
+        FGroupColumns.push_back(column);
+    }
+    FGroupFound.resize(FGroups.size());
+}
+
+// Copies a node of the parsed tree: negations folded into flags, children tried cheapest
+// first and laid out in one array, tests that can be one merged.
+std::int32_t TExpressionMatcher::AddNode(const TSearchExpression& Expression, std::int32_t Node, bool Negated)
+{
+    const TSearchNode& node = Expression.Nodes[static_cast<std::size_t>(Node)];
+    if (node.Op == TNodeOp::Not)
+        return AddNode(Expression, node.Children.front(), !Negated);
+    if (node.Op == TNodeOp::Term) {
+        FNodes.push_back({TNodeOp::Term, Negated, node.Term, node.Term, 0, 0});
+        return static_cast<std::int32_t>(FNodes.size() - 1);
+    }
+    std::vector<std::int32_t> children = node.Children;
+    std::stable_sort(children.begin(), children.end(), [&](std::int32_t A, std::int32_t B) {
+        return Cost(Expression, A) < Cost(Expression, B);
+    });
+    std::vector<std::int32_t> added;
+    for (const std::int32_t child : children)
+        added.push_back(AddNode(Expression, child, false));
+    // NOT a AND NOT b is NOT (a OR b), and a OR b is one test of the union.
+    added = MergeTests(std::move(added), node.Op == TNodeOp::And);
+    const auto first = static_cast<std::int32_t>(FChildren.size());
+    FChildren.insert(FChildren.end(), added.begin(), added.end());
+    FNodes.push_back({node.Op, Negated, -1, -1, first, static_cast<std::int32_t>(added.size())});
+    return static_cast<std::int32_t>(FNodes.size() - 1);
+}
+
+// Among Nodes, the tests negated as Negated says that read the same column the same way
+// become one test of the union of their values. They read one column, so every file gives
+// them all one verdict: the first one's stands for the merged test.
+std::vector<std::int32_t> TExpressionMatcher::MergeTests(std::vector<std::int32_t> Nodes, bool Negated)
+{
+    const auto mergeable = [&](std::int32_t Node) {
+        const TNode& node = FNodes[static_cast<std::size_t>(Node)];
+        if (node.Op != TNodeOp::Term || node.Negated != Negated)
+            return false;
+        const TTest& test = FTests[static_cast<std::size_t>(node.Test)];
+        if (FQuery.Expression().Terms[test.Term].OnFile)
+            return false;
+        switch (test.Kind) {
+        case TTermKind::Number:
+        case TTermKind::Date:
+        case TTermKind::Time:
+        case TTermKind::Moment:
+        case TTermKind::Address: return true;
+        case TTermKind::Contains: return test.Group >= 0;
+        default: return false;
+        }
+    };
+    std::vector<std::int32_t> kept;
+    std::vector<bool> merged(Nodes.size(), false);
+    for (std::size_t i = 0; i < Nodes.size(); ++i) {
+        if (merged[i])
+            continue;
+        kept.push_back(Nodes[i]);
+        if (!mergeable(Nodes[i]))
+            continue;
+        const TTest first = FTests[static_cast<std::size_t>(FNodes[static_cast<std::size_t>(Nodes[i])].Test)];
+        TTest test = first;
+        std::size_t members = 1;
+        for (std::size_t j = i + 1; j < Nodes.size(); ++j) {
+            if (merged[j] || !mergeable(Nodes[j]))
+                continue;
+            const TTest& other = FTests[static_cast<std::size_t>(FNodes[static_cast<std::size_t>(Nodes[j])].Test)];
+            if (other.Kind != first.Kind || other.Column != first.Column || other.Group != first.Group)
+                continue;
+            if (members++ == 1 && first.Kind != TTermKind::Contains) { // a list of its own for the union
+                test.List = static_cast<std::uint32_t>(first.Kind == TTermKind::Number    ? FNumberLists.size()
+                                                       : first.Kind == TTermKind::Address ? FAddressLists.size()
+                                                                                          : FSpanLists.size());
+                if (first.Kind == TTermKind::Number)
+                    FNumberLists.push_back(FNumberLists[first.List]);
+                else if (first.Kind == TTermKind::Address)
+                    FAddressLists.push_back(FAddressLists[first.List]);
+                else
+                    FSpanLists.push_back(FSpanLists[first.List]);
+            }
+            const auto append = [&](auto& Lists) {
+                Lists[test.List].insert(Lists[test.List].end(), Lists[other.List].begin(), Lists[other.List].end());
+            };
+            if (first.Kind == TTermKind::Contains)
+                test.GroupBits |= other.GroupBits;
+            else if (first.Kind == TTermKind::Number)
+                append(FNumberLists);
+            else if (first.Kind == TTermKind::Address)
+                append(FAddressLists);
+            else
+                append(FSpanLists);
+            merged[j] = true;
+        }
+        if (members == 1)
+            continue;
+        FTests.push_back(test);
+        FNodes.push_back({TNodeOp::Term, Negated, static_cast<std::int32_t>(FTests.size() - 1),
+                          static_cast<std::int32_t>(first.Term), 0, 0});
+        kept.back() = static_cast<std::int32_t>(FNodes.size() - 1);
+    }
+    return kept;
+}
+
 // A rough price of testing a node on one record: reading a number or a date costs little,
 // searching a text more, a pattern most.
-int TExpressionMatcher::Cost(std::int32_t Node) const
+int TExpressionMatcher::Cost(const TSearchExpression& Expression, std::int32_t Node) const
 {
-    const TNode& node = FNodes[static_cast<std::size_t>(Node)];
+    const TSearchNode& node = Expression.Nodes[static_cast<std::size_t>(Node)];
     if (node.Op != TNodeOp::Term) {
         int cost = 0;
         for (const std::int32_t child : node.Children)
-            cost += Cost(child);
+            cost += Cost(Expression, child);
         return cost;
     }
-    const TSearchTerm& term = *FTerms[static_cast<std::size_t>(node.Term)].Source;
+    const TSearchTerm& term = Expression.Terms[static_cast<std::size_t>(node.Term)];
     if (term.OnFile)
         return 0;
     switch (term.Kind) {
@@ -138,35 +299,82 @@ int TExpressionMatcher::Cost(std::int32_t Node) const
     return 1;
 }
 
-bool TExpressionMatcher::Holds(std::int32_t Node, const TLogRecord& Record)
+bool TExpressionMatcher::Holds(const TNode& Node, const TLogRecord& Record)
 {
-    const TNode& node = FNodes[static_cast<std::size_t>(Node)];
-    switch (node.Op) {
-    case TNodeOp::Term: {
-        const std::int8_t verdict = FVerdicts[node.Term];
-        return verdict == TestEachRecord ? TermHolds(FTerms[static_cast<std::size_t>(node.Term)], Record)
-                                         : verdict == EveryRecordMatches;
+    const auto testHolds = [&](const TNode& Test) {
+        const std::int8_t verdict = FVerdicts[Test.Verdict];
+        const bool holds = verdict == TestEachRecord ? TestHolds(FTests[static_cast<std::size_t>(Test.Test)], Record)
+                                                     : verdict == EveryRecordMatches;
+        return holds != Test.Negated;
+    };
+    if (Node.Op == TNodeOp::Term)
+        return testHolds(Node);
+    const std::int32_t* child = FChildren.data() + Node.First;
+    const std::int32_t* const end = child + Node.Count;
+    const bool any = Node.Op == TNodeOp::Or;
+    for (; child != end; ++child) {
+        const TNode& node = FNodes[static_cast<std::size_t>(*child)];
+        if ((node.Op == TNodeOp::Term ? testHolds(node) : Holds(node, Record)) == any)
+            return any != Node.Negated;
     }
-    case TNodeOp::Not:
-        return !Holds(node.Children.front(), Record);
-    case TNodeOp::And:
-        for (const std::int32_t child : node.Children)
-            if (!Holds(child, Record))
-                return false;
-        return true;
-    case TNodeOp::Or:
-        for (const std::int32_t child : node.Children)
-            if (Holds(child, Record))
-                return true;
-        return false;
-    }
-    return false;
+    return !any != Node.Negated;
 }
 
-bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Seconds) const
+std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord& Record)
 {
-    const std::optional<std::int64_t> days = ParseLogDate(Record.Fields[colDate]);
-    const std::optional<std::int32_t> time = days ? ParseLogTime(Record.Fields[colTime]) : std::nullopt;
+    const std::uint32_t bit = 1u << Group;
+    if ((FKnownGroups & bit) == 0) {
+        FGroupFound[Group] = FGroups[Group].Found(Record.Fields[FGroupColumns[Group]]);
+        FKnownGroups |= bit;
+    }
+    return FGroupFound[Group];
+}
+
+const std::optional<std::uint64_t>& TExpressionMatcher::NumberOf(const TLogRecord& Record, int Column)
+{
+    const std::uint32_t bit = 1u << Column;
+    std::optional<std::uint64_t>& number = FNumbers[static_cast<std::size_t>(Column)];
+    if ((FKnown & bit) == 0) {
+        const std::optional<TLogNumber> read = ParseLogNumber(Record.Fields[Column]);
+        number = read ? std::optional<std::uint64_t>(read->Value) : std::nullopt;
+        FKnown |= bit;
+    }
+    return number;
+}
+
+const std::optional<TIpAddress>& TExpressionMatcher::AddressOf(const TLogRecord& Record)
+{
+    if ((FKnown & vbAddress) == 0) {
+        FAddress = ParseIpAddress(Record.Fields[colClientIP]);
+        FKnown |= vbAddress;
+    }
+    return FAddress;
+}
+
+const std::optional<std::int64_t>& TExpressionMatcher::DaysOf(const TLogRecord& Record)
+{
+    if ((FKnown & vbDays) == 0) {
+        FDays = ParseLogDate(Record.Fields[colDate]);
+        FKnown |= vbDays;
+    }
+    return FDays;
+}
+
+const std::optional<std::int32_t>& TExpressionMatcher::TimeOf(const TLogRecord& Record)
+{
+    if ((FKnown & vbTime) == 0) {
+        FTime = ParseLogTime(Record.Fields[colTime]);
+        FKnown |= vbTime;
+    }
+    return FTime;
+}
+
+bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Seconds)
+{
+    const std::optional<std::int64_t>& days = DaysOf(Record);
+    if (!days)
+        return false;
+    const std::optional<std::int32_t>& time = TimeOf(Record);
     if (!time)
         return false;
     Seconds = *days * SecondsPerDay + *time;
@@ -175,56 +383,77 @@ bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Sec
     return true;
 }
 
-bool TExpressionMatcher::TermHolds(TTerm& Term, const TLogRecord& Record)
+bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
 {
-    const TSearchTerm& source = *Term.Source;
-    assert(!source.OnFile); // the file's verdict settles those
-    switch (source.Kind) {
-    case TTermKind::Word:
-    case TTermKind::Phrase:
-        return Term.Word->Matches(Record);
+    const auto inSpans = [&](std::int64_t Value) {
+        return Test.OneRange ? Value >= Test.Range.Span.Low && Value <= Test.Range.Span.High
+                             : InRanges(FSpanLists[Test.List], Value);
+    };
+    switch (Test.Kind) {
     case TTermKind::Number: {
-        const std::optional<TLogNumber> number = ParseLogNumber(Record.Fields[source.Column]);
-        return number && InRanges(source.Numbers, number->Value);
+        const std::optional<std::uint64_t>& number = NumberOf(Record, Test.Column);
+        if (!number)
+            return false;
+        return Test.OneRange ? *number >= Test.Range.Number.Low && *number <= Test.Range.Number.High
+                             : InRanges(FNumberLists[Test.List], *number);
     }
     case TTermKind::Date: {
         if (!FShifted) {
-            const std::optional<std::int64_t> days = ParseLogDate(Record.Fields[colDate]);
-            return days && InRanges(source.Spans, *days);
+            const std::optional<std::int64_t>& days = DaysOf(Record);
+            return days && inSpans(*days);
         }
         std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && InRanges(source.Spans, FloorDiv(seconds, SecondsPerDay));
+        return ShownMoment(Record, seconds) && inSpans(FloorDiv(seconds, SecondsPerDay));
     }
     case TTermKind::Time: {
         if (!FShifted) {
-            const std::optional<std::int32_t> time = ParseLogTime(Record.Fields[colTime]);
-            return time && InRanges(source.Spans, *time);
+            const std::optional<std::int32_t>& time = TimeOf(Record);
+            return time && inSpans(*time);
         }
         std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) &&
-               InRanges(source.Spans, seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
+        return ShownMoment(Record, seconds) && inSpans(seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
     }
     case TTermKind::Moment: {
         std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && InRanges(source.Spans, seconds);
+        return ShownMoment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Address: {
-        const std::optional<TIpAddress> address = ParseIpAddress(Record.Fields[colClientIP]);
-        return address && std::any_of(source.Addresses.begin(), source.Addresses.end(),
-                                      [&](const TAddressBlock& Block) { return Block.Contains(*address); });
+        const std::optional<TIpAddress>& address = AddressOf(Record);
+        if (!address)
+            return false;
+        const std::vector<TAddressBlock>& blocks = FAddressLists[Test.List];
+        return std::any_of(blocks.begin(), blocks.end(), [&](const TAddressBlock& Block) { return Block.Contains(*address); });
     }
     case TTermKind::Contains:
-        return !Term.Impossible && Term.Finder->FoundIn(Record.Fields[source.Column]);
+        if (Test.Group >= 0)
+            return (GroupFound(static_cast<std::size_t>(Test.Group), Record) & Test.GroupBits) != 0;
+        return TextHolds(Test, Record);
+    default:
+        return TextHolds(Test, Record);
+    }
+}
+
+bool TExpressionMatcher::TextHolds(const TTest& Test, const TLogRecord& Record)
+{
+    TTextTest& text = *FTexts[Test.Term];
+    switch (Test.Kind) {
+    case TTermKind::Word:
+    case TTermKind::Phrase:
+        return text.Word->Matches(Record);
+    case TTermKind::Contains:
+        return !Test.Impossible && text.Finder->FoundIn(Record.Fields[Test.Column]);
     case TTermKind::Exact:
-        return !Term.Impossible && Record.Fields[source.Column] == Term.Bytes;
+        return !Test.Impossible && Record.Fields[Test.Column] == text.Bytes;
     case TTermKind::Pattern: {
-        const std::string_view field = Record.Fields[source.Column];
+        assert(text.Pattern); // a file's verdict settles the terms on the file
+        const std::string_view field = Record.Fields[Test.Column];
         if (FEncoding == TTextEncoding::Utf8)
-            return PatternFoundIn(*Term.Pattern, field);
+            return PatternFoundIn(*text.Pattern, field);
         FUtf8.clear();
         AppendLogTextAsUtf8(field, FEncoding, FUtf8);
-        return PatternFoundIn(*Term.Pattern, FUtf8);
+        return PatternFoundIn(*text.Pattern, FUtf8);
     }
+    default:
+        return false;
     }
-    return false;
 }

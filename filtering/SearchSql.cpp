@@ -142,9 +142,7 @@ std::string AddressBlock(const TAddressBlock& Block)
         std::string condition = "match(client_ip, " + Literal(ipv4) + ")";
         if (Block.Bits == 0)
             return "(" + condition + ")";
-        std::uint32_t network = 0;
-        for (int i = 0; i < 4; ++i)
-            network = network << 8 | Block.Network.Bytes[static_cast<std::size_t>(i)];
+        const auto network = static_cast<std::uint32_t>(Block.Network.High >> 32);
         const std::uint32_t mask = Block.Bits == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> Block.Bits);
         return "(" + condition + " AND bitAnd(IPv4StringToNum(replaceRegexpOne(client_ip, '^::[fF]{4}:', '')), " +
                std::to_string(mask) + ") = " + std::to_string(network) + ")";
@@ -153,13 +151,14 @@ std::string AddressBlock(const TAddressBlock& Block)
     std::string condition = "(position(client_ip, ':') > 0 AND NOT " + mapped + " AND (" + number +
                             " != toFixedString(unhex('" + std::string(32, '0') + "'), 16) OR match(client_ip, '^[0:]+$'))";
     const auto whole = static_cast<std::size_t>(Block.Bits / 8);
+    const std::array<std::uint8_t, 16> bytes = Block.Network.Bytes();
     if (whole > 0)
         condition += " AND substring(" + number + ", 1, " + std::to_string(whole) + ") = unhex('" +
-                     Hex(Block.Network.Bytes.data(), whole) + "')";
+                     Hex(bytes.data(), whole) + "')";
     if (Block.Bits % 8 != 0) {
         const unsigned mask = 0xFF00u >> (Block.Bits % 8) & 0xFFu;
         condition += " AND bitAnd(reinterpretAsUInt8(substring(" + number + ", " + std::to_string(whole + 1) +
-                     ", 1)), " + std::to_string(mask) + ") = " + std::to_string(Block.Network.Bytes[whole]);
+                     ", 1)), " + std::to_string(mask) + ") = " + std::to_string(bytes[whole]);
     }
     return condition + ")";
 }
@@ -202,14 +201,14 @@ std::string TermCondition(const TSearchTerm& Term)
     case TTermKind::Number:
         return Numbers(column, Term.Numbers);
     case TTermKind::Date:
-        return "(" + ValidDate("date") + " AND " + SpansAsText("date", Term.Spans, firstDay, lastDay, DayText) + ")";
+        return Join({ValidDate("date"), SpansAsText("date", Term.Spans, firstDay, lastDay, DayText)}, "AND", "1");
     case TTermKind::Time:
-        return "(" + ValidTime() + " AND " + SpansAsText("time", Term.Spans, 0, SecondsPerDay - 1, TimeText) + ")";
+        return Join({ValidTime(), SpansAsText("time", Term.Spans, 0, SecondsPerDay - 1, TimeText)}, "AND", "1");
     case TTermKind::Moment:
-        return "(" + ValidDate("date") + " AND " + ValidTime() + " AND " +
-               SpansAsText("concat(date, ' ', time)", Term.Spans, firstDay * SecondsPerDay,
-                           lastDay * SecondsPerDay + SecondsPerDay - 1, FormatLogTime) +
-               ")";
+        return Join({ValidDate("date"), ValidTime(),
+                     SpansAsText("concat(date, ' ', time)", Term.Spans, firstDay * SecondsPerDay,
+                                 lastDay * SecondsPerDay + SecondsPerDay - 1, FormatLogTime)},
+                    "AND", "1");
     case TTermKind::Address: {
         std::vector<std::string> blocks;
         for (const TAddressBlock& block : Term.Addresses)

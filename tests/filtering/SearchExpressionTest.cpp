@@ -121,6 +121,15 @@ TEST(SearchExpression, TermsAndTheirCombinationsShowTheirRecords)
         {"status:404 OR (uri:/api/ -ua:bot)", {1, 4}},
         {"method:get AND status:200", {0, 3, 6}},
         {"-(-status:404)", {4}},
+        // terms of one column merged into one test, and contains terms searched together
+        {"-status:2xx -status:3xx -status:404", {1, 2}},
+        {"status:404 OR status:500..502 OR status:301", {1, 4, 5}},
+        {"-uri:api -uri:health -uri:odd", {0, 4, 5}},
+        {"uri:API OR uri:=/odd OR uri:report OR uri:e", {0, 1, 2, 3, 5, 6}},
+        {"(uri:v1 OR uri:v2) -(ua:bot OR ua:curl)", {}},
+        {"-ip:10.20. -ip:192.168.0.0/16 -ip:2001:db8::/32", {3, 6}},
+        {"-time:<10:00 -time:>=14:30", {0, 1, 6}},
+        {"ua:mozilla ua:windows -ua:mac -ua:bot", {0}},
         // a bare word means what the smart search makes of it alone; a quoted one is free text
         {"status:200 mozilla", {0}},
         {"status:200 get", {0, 3, 6}},
