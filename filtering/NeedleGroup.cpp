@@ -23,13 +23,25 @@ inline __m128i FoldAsciiLetters(__m128i Bytes)
 }
 #endif
 
-// The needle, in capitals, at At of the text, whose letters are compared in capitals.
-bool NeedleAt(const unsigned char* Text, std::size_t At, const std::string& Needle)
+// The needle, in capitals, at At of the text, whose letters are compared in capitals; from
+// Offset on first, where the needle's own pair stands and needles of a group differ most.
+bool NeedleAt(const unsigned char* Text, std::size_t At, const std::string& Needle, std::size_t Offset)
 {
-    for (std::size_t j = 0; j < Needle.size(); ++j)
+    for (std::size_t j = Offset; j < Needle.size(); ++j)
+        if (Upper(Text[At + j]) != static_cast<unsigned char>(Needle[j]))
+            return false;
+    for (std::size_t j = 0; j < Offset; ++j)
         if (Upper(Text[At + j]) != static_cast<unsigned char>(Needle[j]))
             return false;
     return true;
+}
+
+// How often a byte is met in log fields, roughly: letters and the punctuation of paths often.
+int Commonness(unsigned char Byte)
+{
+    if ((Byte >= 'A' && Byte <= 'Z') || Byte == '/' || Byte == '.' || Byte == '-' || Byte == '+' || Byte == '=')
+        return 2;
+    return Byte >= '0' && Byte <= '9' ? 1 : 0;
 }
 
 } // namespace
@@ -39,13 +51,39 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles)
                                                                : (std::uint64_t{1} << UpperNeedles.size()) - 1)
 {
     assert(!UpperNeedles.empty() && UpperNeedles.size() <= MaxNeedles);
+    // Each needle is looked for by the pair of its bytes that the fewest other needles hold,
+    // and of those the rarest: needles that share a prefix (/news/2026/0481.html and
+    // /news/2026/0482.html) are then told apart where they differ.
+    const auto pairAt = [](const std::string& Needle, std::size_t At) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(Needle[At])) << 8 |
+               static_cast<unsigned char>(Needle[At + 1]);
+    };
+    std::vector<int> needlesHolding(1 << 16, 0); // per pair: how many needles hold it
+    std::vector<int> lastHolder(1 << 16, -1);
+    for (std::size_t i = 0; i < FNeedles.size(); ++i)
+        for (std::size_t j = 0; j + 1 < FNeedles[i].size(); ++j)
+            if (const std::size_t pair = pairAt(FNeedles[i], j); lastHolder[pair] != static_cast<int>(i)) {
+                lastHolder[pair] = static_cast<int>(i);
+                ++needlesHolding[pair];
+            }
     for (std::size_t i = 0; i < FNeedles.size(); ++i) {
         const std::string& needle = FNeedles[i];
         assert(!needle.empty());
         FFinders.emplace_back(needle);
-        const auto first = static_cast<unsigned char>(needle[0]);
         const bool single = needle.size() == 1;
-        const auto second = single ? static_cast<unsigned char>(0) : static_cast<unsigned char>(needle[1]);
+        std::size_t offset = 0;
+        int bestScore = 0;
+        for (std::size_t j = 0; j + 1 < needle.size(); ++j) {
+            const int score = needlesHolding[pairAt(needle, j)] * 8 + Commonness(static_cast<unsigned char>(needle[j])) +
+                              Commonness(static_cast<unsigned char>(needle[j + 1]));
+            if (j == 0 || score < bestScore) {
+                bestScore = score;
+                offset = j;
+            }
+        }
+        FOffsets.push_back(offset);
+        const auto first = static_cast<unsigned char>(needle[offset]);
+        const auto second = single ? static_cast<unsigned char>(0) : static_cast<unsigned char>(needle[offset + 1]);
         bool known = false;
         for (TPair& pair : FPairs) {
             if (pair.First == first && pair.Single == single && (single || pair.Second == second)) {
@@ -84,13 +122,14 @@ std::uint64_t TNeedleGroup::Found(std::string_view Text) const
     const std::size_t budget = size + 256;
     std::size_t work = 0;
     std::uint64_t found = 0;
-    // Whether needles of Pair start at At; false when the work is used up.
+    // Whether needles of Pair stand where it does, at At; false when the work is used up.
     const auto check = [&](const TPair& Pair, std::size_t At) {
         for (std::uint64_t needles = Pair.Needles & ~found; needles != 0; needles &= needles - 1) {
             const auto index = static_cast<std::size_t>(__builtin_ctzll(needles));
             const std::string& needle = FNeedles[index];
+            const std::size_t offset = FOffsets[index];
             work += needle.size();
-            if (At + needle.size() <= size && NeedleAt(text, At, needle))
+            if (At >= offset && At - offset + needle.size() <= size && NeedleAt(text, At - offset, needle, offset))
                 found |= std::uint64_t{1} << index;
         }
         return work <= budget;

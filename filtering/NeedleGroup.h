@@ -12,8 +12,8 @@
 // Finds which of up to 64 needles occur in one text, ASCII letters without case and every
 // other byte exactly (the byte rule of free text in UTF-8), in one pass: several contains
 // terms on one column cost one scan of it instead of one each. Each sixteen positions are
-// folded once and compared with the first two bytes of every needle; only where a pair
-// stands is a needle compared. Like TKeywordFinder it reads up to 15 bytes past the text,
+// folded once and compared with a pair of adjacent bytes of every needle (the pair that
+// tells it best from the others); only where a pair stands is a needle compared. Like TKeywordFinder it reads up to 15 bytes past the text,
 // and it counts its comparing work: past about the text's length (a hostile text full of
 // pairs) each needle not found yet is left to its own linear TKeywordFinder.
 class TNeedleGroup {
@@ -42,6 +42,7 @@ private:
     std::uint64_t FoundByEach(std::string_view Text, std::uint64_t Found) const;
 
     std::vector<std::string> FNeedles;
+    std::vector<std::size_t> FOffsets;   // where in each needle its pair stands
     std::vector<TKeywordFinder> FFinders; // the linear fallback
     std::vector<TPair> FPairs;
     std::vector<TBroadcast> FFirsts;  // per pair of two bytes

@@ -88,6 +88,10 @@ ESearchError::ESearchError(TSearchError Error)
 
 std::string SearchWarningText(const TSearchWarning& Warning, TMessageLanguage Language)
 {
+    if (Warning.Column < 0)
+        return Language == TMessageLanguage::Chinese
+                   ? Quoted(Warning.Name, Language) + " 不是列名，整段文字按普通文字搜索"
+                   : Quoted(Warning.Name, Language) + " is no column: the whole text is searched as free text";
     const std::string name(FieldNames[static_cast<std::size_t>(Warning.Column)]);
     return Language == TMessageLanguage::Chinese ? "已载入的文件都没有 " + name + " 列，没有记录有这一列的值"
                                                  : "no loaded file has the column " + name +

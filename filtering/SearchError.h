@@ -46,10 +46,12 @@ private:
     TSearchError FError;
 };
 
-// A term reads a column that no loaded file declares: not an error, but the fronts say so,
-// as the term can hold for no record.
+// Not an error, but the fronts say so: a term reads a column that no loaded file declares
+// (Column), so it holds for no record; or a text without column terms begins a word with a
+// name and a colon that names no column (Name), so the whole text is searched as free text.
 struct TSearchWarning {
-    int Column; // a TLogColumn
+    int Column = -1; // a TLogColumn, or -1
+    std::string Name = {};
 };
 
 std::string SearchWarningText(const TSearchWarning& Warning, TMessageLanguage Language);

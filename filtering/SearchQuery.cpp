@@ -45,6 +45,9 @@ TSearchQuery CompileSearch(const TWebLog& Log, const TFilterSettings& Settings)
     query.FClock = Settings.Clock;
     if (Settings.ExactText || !HasColumnTerm(Settings.SearchText)) {
         query.FWholeText = ClassifySearch(Settings.SearchText, Log);
+        if (!Settings.ExactText)
+            if (std::string name = UnknownColumnName(Settings.SearchText); !name.empty())
+                query.FWarnings.push_back({-1, std::move(name)});
         return query;
     }
     auto expression = std::make_shared<TSearchExpression>(ParseSearchExpression(Settings.SearchText));

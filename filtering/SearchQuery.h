@@ -38,7 +38,8 @@ public:
         const std::size_t terms = FWordKinds.size();
         return std::span<const std::int8_t>(FVerdicts).subspan(File * terms, terms);
     }
-    // Columns that terms read and no loaded file declares, each once.
+    // Columns that terms read and no loaded file declares, each once; or the name of a free
+    // text that looks like a column term.
     const std::vector<TSearchWarning>& Warnings() const { return FWarnings; }
     const TSearchClock& Clock() const { return FClock; }
 

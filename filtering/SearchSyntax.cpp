@@ -367,7 +367,12 @@ private:
 
 } // namespace
 
-bool HasColumnTerm(std::string_view Text)
+namespace {
+
+// Calls Visit with the name before the colon of each word that has one, outside quotes,
+// until Visit returns true; whether it did.
+template <typename TVisit>
+bool AnyNamedWord(std::string_view Text, TVisit&& Visit)
 {
     std::size_t at = 0;
     while (at < Text.size()) {
@@ -377,7 +382,7 @@ bool HasColumnTerm(std::string_view Text)
             ++at;
         if (at < Text.size() && Text[at] != '"') {
             const std::string_view name = NameBeforeColon(Text, at);
-            if (!name.empty() && FindSearchField(name))
+            if (!name.empty() && Visit(name, Text.substr(at + name.size() + 1)))
                 return true;
         }
         // The rest of the word, quoted pieces whole: a colon inside quotes names nothing.
@@ -390,6 +395,26 @@ bool HasColumnTerm(std::string_view Text)
         }
     }
     return false;
+}
+
+} // namespace
+
+bool HasColumnTerm(std::string_view Text)
+{
+    return AnyNamedWord(Text, [](std::string_view Name, std::string_view) { return FindSearchField(Name).has_value(); });
+}
+
+std::string UnknownColumnName(std::string_view Text)
+{
+    std::string unknown;
+    AnyNamedWord(Text, [&](std::string_view Name, std::string_view After) {
+        // A value follows, and not the "//" of an address such as http://a.cn/.
+        if (!LooksLikeName(Name) || After.empty() || IsBlank(After.front()) || After.substr(0, 2) == "//")
+            return false;
+        unknown = Name;
+        return true;
+    });
+    return unknown;
 }
 
 TSearchExpression ParseSearchExpression(std::string_view Text) { return TParser(Text).Parse(); }

@@ -56,6 +56,9 @@ struct TSearchExpression {
 
 // Whether Text holds a column term, so that it is an expression and not free text.
 bool HasColumnTerm(std::string_view Text);
+// In a text without column terms, the first word that begins with what looks like a column
+// name and a colon (stauts:404, not http://...) but names none; empty when there is none.
+std::string UnknownColumnName(std::string_view Text);
 
 // Parses an expression (a text that HasColumnTerm accepts); throws ESearchError with the
 // reason when it is malformed, names an unknown column, holds a value its column cannot

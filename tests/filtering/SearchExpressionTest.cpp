@@ -156,6 +156,20 @@ TEST(SearchExpression, TextsWithoutAColumnTermKeepTheirSmartSearchMeaning)
     }
 }
 
+// A value a filter-by item took from a record is searched as it stands, even when it reads
+// like a column term, and is never refused.
+TEST(SearchExpression, AValueTakenFromARecordIsNeverAnExpression)
+{
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#Fields: cs-uri-stem cs(Referer)\n/a http://b.cn/?x=status:\n/b -\n"));
+    TFilterSettings settings;
+    settings.SearchText = "http://b.cn/?x=status:";
+    settings.ExactText = std::make_pair(TTextEncoding::Utf8, settings.SearchText);
+    EXPECT_EQ(Shown(log, settings), std::vector<std::int32_t>{0});
+    settings.SearchText = settings.ExactText->second = "status:";
+    EXPECT_EQ(Shown(log, settings), std::vector<std::int32_t>{0});
+}
+
 TEST(SearchExpression, MalformedInputsAreNamedAndTheListIsKept)
 {
     TWebLog log;
@@ -342,6 +356,18 @@ TEST_F(SeveralFilesTest, TermsOnColumnsNoFileDeclaresAreReported)
     EXPECT_EQ(warned("status:200 ip:10. ua:x file:a"), std::vector<int>{});
     EXPECT_EQ(warned("query:x OR taken:>5 OR query:y"), (std::vector<int>{colUriQuery, colTimeTaken}));
     EXPECT_EQ(warned("cookie"), std::vector<int>{}); // free text: the smart search decides
+    // A free text that looks like a term on a column there is not: searched, and said so.
+    for (const auto& [text, name] : std::vector<std::pair<std::string, std::string>>{
+             {"stauts:404", "stauts"}, {"a (x:1", "x"}, {"http://a.cn/", ""}, {"14:00:00", ""}, {"\"b:1\"", ""},
+             {"c: 1", ""}}) {
+        TFilterSettings settings;
+        settings.SearchText = text;
+        const TSearchQuery query = CompileSearch(FLog, settings);
+        EXPECT_FALSE(query.IsExpression());
+        EXPECT_EQ(query.Warnings().empty() ? "" : query.Warnings().front().Name, name) << text;
+    }
+    EXPECT_EQ(SearchWarningText({-1, "stauts"}, TMessageLanguage::English),
+              "\"stauts\" is no column: the whole text is searched as free text");
     EXPECT_EQ(SearchWarningText({colUriQuery}, TMessageLanguage::English),
               "no loaded file has the column cs-uri-query: no record has a value there");
 }
