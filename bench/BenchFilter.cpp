@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -28,6 +29,13 @@ using TClock = std::chrono::steady_clock;
 double SecondsSince(TClock::time_point Start)
 {
     return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 struct TCase {
@@ -134,26 +142,34 @@ int main(int argc, char** argv)
 
     std::printf("runs        %d per case, median; the first run of a crawler filter also works out the\n"
                 "            crawler flag of every record, and is shown apart\n\n", runs);
-    std::printf("%-24s %-8s %10s %10s %10s %10s\n", "case", "kind", "shown", "median", "first", "ns/record");
+    // cpu: the processor time of both threads of a run, per record, which a busy machine
+    // disturbs less than the time on the clock.
+    std::printf("%-24s %-8s %10s %10s %10s %10s %10s\n", "case", "kind", "shown", "median", "first", "ns/record",
+                "cpu ns/rec");
     TFilterEngine engine;
     TIntegerList indices;
     std::vector<double> medians;
     for (const TCase& c : cases) {
         std::vector<double> seconds;
+        std::vector<double> cpuSeconds;
         double first = 0;
         TSmartSearch search;
         for (int run = 0; run <= runs; ++run) {
             const auto start = TClock::now();
+            const double cpuStart = ProcessCpuSeconds();
             search = engine.Run(store, c.Settings, indices, [](int) {});
             const double took = SecondsSince(start);
-            if (run == 0)
+            if (run == 0) {
                 first = took;
-            else
+            } else {
                 seconds.push_back(took);
+                cpuSeconds.push_back(ProcessCpuSeconds() - cpuStart);
+            }
         }
         const double median = Median(seconds);
-        std::printf("%-24s %-8s %10d %9.3fs %9.3fs %10.1f\n", c.Name, KindName(search.Kind, c.Settings.SearchText),
-                    indices.Count(), median, first, median * 1e9 / store.Count());
+        std::printf("%-24s %-8s %10d %9.3fs %9.3fs %10.1f %10.1f\n", c.Name,
+                    KindName(search.Kind, c.Settings.SearchText), indices.Count(), median, first,
+                    median * 1e9 / store.Count(), Median(cpuSeconds) * 1e9 / store.Count());
         medians.push_back(median);
     }
 

@@ -140,7 +140,7 @@ int RunHostileCases(int Runs, int Agents)
         log.Write("\n");
         const std::string& path = log.Close();
         const double load = MedianLoad(store, path, Runs);
-        for (const char* pattern : {"uri:~(x+x+)+y", "uri:~^(x|xx)*y$", "uri:*x*x*x*x*x*y"}) {
+        for (const char* pattern : {"uri:~(x+x+)+y", "uri:~^/(x|xx)*y$", "uri:*x*x*x*x*x*y"}) {
             std::int32_t shown = 0;
             const double filter = MedianFilter(store, {false, false, false, pattern}, Runs, shown);
             const std::string name = std::string("100 MiB of x, ") + pattern;

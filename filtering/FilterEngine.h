@@ -17,9 +17,10 @@
 using TFilterProgress = TProgress;
 
 // Chooses the records a view shows. A run empties Indices and fills it with the indices of
-// the records that pass (TRecordTest), in ascending order. The search text is encoded once
-// for each encoding the store's files have, and each file's records are tested with the
-// keyword in its own encoding, so one search finds a word in UTF-8 and GB18030 logs alike.
+// the records that pass (TRecordTest), in ascending order. The search (the smart search of
+// a free text, or an expression of column terms, CompileSearch) is encoded once for each
+// encoding the store's files have, and each file's records are tested with the search in
+// its own encoding, so one search finds a word in UTF-8 and GB18030 logs alike.
 // Large stores are walked in two halves on two threads, or on the calling thread alone when
 // no second thread can be had; the list and the progress calls are exactly those of a walk
 // from first to last, and an error on the helper thread is thrown to the caller. The engine
