@@ -181,10 +181,14 @@ std::int32_t TExpressionMatcher::AddNode(const TSearchExpression& Expression, st
         FNodes.push_back({TNodeOp::Term, Negated, node.Term, node.Term, 0, 0});
         return static_cast<std::int32_t>(FNodes.size() - 1);
     }
-    std::vector<std::int32_t> children = node.Children;
-    std::stable_sort(children.begin(), children.end(), [&](std::int32_t A, std::int32_t B) {
-        return Cost(Expression, A) < Cost(Expression, B);
-    });
+    // Cheapest first, in the order written among equals.
+    std::vector<std::pair<int, std::size_t>> order;
+    for (std::size_t i = 0; i < node.Children.size(); ++i)
+        order.emplace_back(Cost(Expression, node.Children[i]), i);
+    std::sort(order.begin(), order.end());
+    std::vector<std::int32_t> children;
+    for (const auto& [cost, i] : order)
+        children.push_back(node.Children[i]);
     std::vector<std::int32_t> added;
     for (const std::int32_t child : children)
         added.push_back(AddNode(Expression, child, false));
