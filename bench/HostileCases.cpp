@@ -119,6 +119,22 @@ int RunHostileCases(int Runs, int Agents)
             PrintCase(name.c_str(), shown, load, filter);
         }
     }
+    {
+        // Patterns that make a backtracking engine take exponential or quadratic time on a
+        // long run of one byte: RE2 stays linear in the field.
+        TScratchLog log;
+        log.Write("#Fields: cs-uri-stem\n/");
+        log.Write(std::string(100u << 20, 'x'));
+        log.Write("\n");
+        const std::string& path = log.Close();
+        const double load = MedianLoad(store, path, Runs);
+        for (const char* pattern : {"uri:~(x+x+)+y", "uri:~^/(x|xx)*y$", "uri:*x*x*x*x*x*y"}) {
+            std::int32_t shown = 0;
+            const double filter = MedianFilter(store, {false, false, false, pattern}, Runs, shown);
+            const std::string name = std::string("100 MiB of x, ") + pattern;
+            PrintCase(name.c_str(), shown, load, filter);
+        }
+    }
     std::printf("peak RSS    %.1f MiB\n", PeakMiB());
     return 0;
 }

@@ -7,6 +7,8 @@ const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
     "                     [--hide-spider] [--with-file] [--keyword TEXT] [--sort COLUMN[:desc]]\n"
     "                     [--format tsv|csv] [--csv-raw] [--utf8] FILE...\n"
+    "       pelorin-query --where-sql [--hide-image] [--only-spider] [--hide-spider]\n"
+    "                     [--keyword TEXT]\n"
     "\n"
     "Loads IIS W3C logs and prints the records they show, one per line, tab-separated:\n"
     "the record number, its kind and the fourteen columns, in file order unless --sort.\n"
@@ -23,7 +25,9 @@ const char* const QueryUsage =
     "  --only-spider   show only search-engine crawlers\n"
     "  --hide-spider   leave out search-engine crawlers\n"
     "  --with-file     print the file of each record after its number\n"
-    "  --keyword TEXT  the smart search: a status, date, time, method, IPv4 address or free text\n"
+    "  --keyword TEXT  what the search box takes: a status, date, time, method, IPv4 address\n"
+    "                  or free text, or an expression of column terms such as\n"
+    "                  'status:5xx taken:>1000 -ua:bot' (the README has the syntax)\n"
     "  --sort COLUMN   order the records by a column named as in the header line (date,\n"
     "                  sc-status, time-taken...); COLUMN:desc for the reverse order; ties\n"
     "                  stay in file order\n"
@@ -33,6 +37,8 @@ const char* const QueryUsage =
     "  --csv-raw       csv with every field as it stands, formulas too\n"
     "  --utf8          tsv in UTF-8 whatever the log's encoding (GB18030 converted, bytes\n"
     "                  that are no text as U+FFFD), as a log store needs it\n"
+    "  --where-sql     print the filters and --keyword as a condition for the WHERE clause\n"
+    "                  of the table of docs/LOG-STORE.md (ClickHouse); reads no FILE\n"
     "  --help          print this text\n"
     "  --              end of options\n";
 
@@ -85,6 +91,8 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.HideSpider = true;
         } else if (arg == "--with-file") {
             options.WithFile = true;
+        } else if (arg == "--where-sql") {
+            options.WhereSql = true;
         } else if (arg == "--keyword") {
             // The search text is the next argument even when it begins with "-".
             if (++i == Args.size()) {
@@ -117,6 +125,13 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
     }
     if (options.Help)
         return options;
+    if (options.WhereSql) {
+        if (!files.empty()) {
+            Error = "--where-sql reads no FILE";
+            return std::nullopt;
+        }
+        return options;
+    }
     if (options.CsvRaw) {
         if (tsvAsked) {
             Error = "--csv-raw writes csv, not tsv";

@@ -17,6 +17,7 @@ struct TQueryOptions {
     bool OnlySpider = false;
     bool HideSpider = false;
     bool WithFile = false;
+    bool WhereSql = false; // print the search as a ClickHouse condition; no FILE is read
     std::string Keyword; // UTF-8, as given
     int SortColumn = -1; // a TLogColumn; -1 keeps file order
     bool SortDescending = false;

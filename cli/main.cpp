@@ -4,6 +4,7 @@
 // has, then a writer: what the command line prints is what the window shows.
 #include "QueryOptions.h"
 #include "export/RecordWriter.h"
+#include "filtering/SearchSql.h"
 #include "statistics/StatsJson.h"
 #include "text/Utf8Text.h"
 #include "view/LogView.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,14 @@ int Query(const TQueryOptions& Options, TLogView& View)
     if (const int problem = SearchProblem(View.CheckSearch(filter)); problem != ExitOk)
         return problem;
     View.SetSortOrder(Options.SortColumn, Options.SortDescending);
-    View.Refilter(filter);
+    try {
+        View.Refilter(filter);
+    } catch (const ESearchError& error) {
+        Fail(SearchErrorText(error.Error(), TMessageLanguage::English));
+        return ExitUsage;
+    }
+    for (const TSearchWarning& warning : View.SearchWarnings())
+        Fail("warning: " + SearchWarningText(warning, TMessageLanguage::English));
 
     const TWebLog& store = View.Store();
     TExportLayout layout;
@@ -129,6 +138,23 @@ int Run(const TQueryOptions& Options)
     return ExitLoadFailed;
 }
 
+// The filters and the search as a condition on the log store's table; no file is read.
+int PrintWhereSql(const TQueryOptions& Options)
+{
+    TFilterSettings settings;
+    settings.HideImage = Options.HideImage;
+    settings.OnlySpider = Options.OnlySpider;
+    settings.HideSpider = Options.HideSpider;
+    settings.SearchText = Options.Keyword;
+    try {
+        std::printf("%s\n", ClickHouseCondition(settings).c_str());
+    } catch (const ESearchError& error) {
+        Fail(SearchErrorText(error.Error(), TMessageLanguage::English));
+        return ExitUsage;
+    }
+    return ExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,5 +170,7 @@ int main(int argc, char** argv)
         std::fputs(QueryUsage, stdout);
         return ExitOk;
     }
+    if (options->WhereSql)
+        return PrintWhereSql(*options);
     return Run(*options);
 }

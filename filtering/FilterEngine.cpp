@@ -18,14 +18,20 @@ namespace {
 // keyword in that encoding. Each thread of a walk has its own (a test keeps scratch text).
 class TEncodedTests {
 public:
-    TEncodedTests(const TWebLog& Log, const TFilterSettings& Settings, const TSmartSearch& Search,
+    TEncodedTests(const TWebLog& Log, const TFilterSettings& Settings, const TSearchQuery& Query,
                   const std::uint8_t* CrawlerFlags)
-        : FUtf8(Settings, SearchIn(TTextEncoding::Utf8, Settings, Search), CrawlerFlags, TTextEncoding::Utf8)
+        : FUtf8(Test(TTextEncoding::Utf8, Settings, Query, CrawlerFlags))
     {
-        if (!Log.AnyFileIn(TTextEncoding::Gb18030))
-            return;
-        FGb18030.emplace(Settings, SearchIn(TTextEncoding::Gb18030, Settings, Search), CrawlerFlags,
-                         TTextEncoding::Gb18030);
+        if (Log.AnyFileIn(TTextEncoding::Gb18030))
+            FGb18030.emplace(Test(TTextEncoding::Gb18030, Settings, Query, CrawlerFlags));
+    }
+
+    static TRecordTest Test(TTextEncoding Encoding, const TFilterSettings& Settings, const TSearchQuery& Query,
+                            const std::uint8_t* CrawlerFlags)
+    {
+        if (Query.IsExpression())
+            return TRecordTest(Settings, Query, CrawlerFlags, Encoding);
+        return TRecordTest(Settings, SearchIn(Encoding, Settings, Query.WholeText()), CrawlerFlags, Encoding);
     }
 
     // The search in the bytes of one encoding: a record's exact bytes in their own, else the
@@ -65,6 +71,8 @@ void Walk(const TWebLog& Log, TEncodedTests& Tests, std::int32_t OnlyFile, std::
         const std::int32_t last = file + 1 < files.size() ? std::min(End, files[file + 1].FirstRecord) : End;
         TRecordTest& test = Tests.For(files.empty() ? Log.Encoding() : files[file].Encoding);
         const bool tested = OnlyFile < 0 || static_cast<std::size_t>(OnlyFile) == file;
+        if (!files.empty())
+            test.SetFile(file);
         for (std::int32_t i = first; i < last; ++i) {
             if (tested) {
                 if (i + prefetchDistance < End)
@@ -84,12 +92,23 @@ void Walk(const TWebLog& Log, TEncodedTests& Tests, std::int32_t OnlyFile, std::
 TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Settings, TIntegerList& Indices,
                                 const TFilterProgress& Progress)
 {
+    if (Log.Count() == 0) {
+        Indices.Clear();
+        return {};
+    }
+    const TSearchQuery query = CompileSearch(Log, Settings); // before the list is touched
+    Run(Log, Settings, query, Indices, Progress);
+    return query.WholeText();
+}
+
+void TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Settings, const TSearchQuery& Query,
+                        TIntegerList& Indices, const TFilterProgress& Progress)
+{
     Indices.Clear();
     const std::int32_t count = Log.Count();
     if (count == 0)
-        return {};
+        return;
 
-    const TSmartSearch search = ClassifySearch(Settings.SearchText, Log);
     const std::uint8_t* crawlerFlags =
         (Settings.OnlySpider || Settings.HideSpider) ? CrawlerFlags(Log) : nullptr;
     Indices.SetCapacity(count);
@@ -102,7 +121,7 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
         }
     };
 
-    TEncodedTests tests(Log, Settings, search, crawlerFlags);
+    TEncodedTests tests(Log, Settings, Query, crawlerFlags);
     const auto reportWhenDue = [&](std::int32_t I) {
         if (I == points.NextAt())
             report(I);
@@ -110,7 +129,7 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
     };
     if (count < FParallelThreshold) {
         Walk(Log, tests, Settings.OnlyFile, 0, count, Indices, reportWhenDue);
-        return search;
+        return;
     }
 
     // The second half goes to a worker that publishes how far it got; this thread walks the
@@ -132,7 +151,7 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
                 }
             } publishEnd{workerDone};
             secondHalf.SetCapacity(count - middle);
-            TEncodedTests workerTests(Log, Settings, search, crawlerFlags);
+            TEncodedTests workerTests(Log, Settings, Query, crawlerFlags);
             constexpr std::int32_t publishEvery = 1 << 14;
             Walk(Log, workerTests, Settings.OnlyFile, middle, count, secondHalf, [&](std::int32_t I) {
                 if ((I - middle) % publishEvery != publishEvery - 1)
@@ -144,7 +163,7 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
         });
         if (!worker.Started()) { // no thread to be had: this one walks it all
             Walk(Log, tests, Settings.OnlyFile, 0, count, Indices, reportWhenDue);
-            return search;
+            return;
         }
         try {
             Walk(Log, tests, Settings.OnlyFile, 0, middle, Indices, reportWhenDue);
@@ -163,7 +182,6 @@ TSmartSearch TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Setti
     }
     report(count - 1);
     Indices.AddItems(secondHalf);
-    return search;
 }
 
 const std::uint8_t* TFilterEngine::CrawlerFlags(const TWebLog& Log)

@@ -3,6 +3,7 @@
 
 #include "logstore/RecordIndexList.h"
 #include "RecordTest.h"
+#include "SearchQuery.h"
 #include "base/Progress.h"
 #include "SmartSearch.h"
 #include "logstore/WebLog.h"
@@ -16,19 +17,25 @@
 using TFilterProgress = TProgress;
 
 // Chooses the records a view shows. A run empties Indices and fills it with the indices of
-// the records that pass (TRecordTest), in ascending order. The search text is encoded once
-// for each encoding the store's files have, and each file's records are tested with the
-// keyword in its own encoding, so one search finds a word in UTF-8 and GB18030 logs alike.
+// the records that pass (TRecordTest), in ascending order. The search (the smart search of
+// a free text, or an expression of column terms, CompileSearch) is encoded once for each
+// encoding the store's files have, and each file's records are tested with the search in
+// its own encoding, so one search finds a word in UTF-8 and GB18030 logs alike.
 // Large stores are walked in two halves on two threads, or on the calling thread alone when
 // no second thread can be had; the list and the progress calls are exactly those of a walk
 // from first to last, and an error on the helper thread is thrown to the caller. The engine
 // keeps the crawler flags of the store it last saw.
 class TFilterEngine {
 public:
-    // The classification the run used (the keyword as typed); skNone and an empty keyword for an empty store,
-    // whose search text is not even looked at.
+    // Compiles the search (CompileSearch), then walks. Returns the classification the run
+    // used (the keyword as typed; skNone for an expression); skNone and an empty keyword for
+    // an empty store, whose search text is not even looked at. A search that cannot be run
+    // throws ESearchError before Indices is touched.
     TSmartSearch Run(const TWebLog& Log, const TFilterSettings& Settings, TIntegerList& Indices,
                      const TFilterProgress& Progress = {});
+    // Walks with a search compiled for Log (its text is Settings.SearchText).
+    void Run(const TWebLog& Log, const TFilterSettings& Settings, const TSearchQuery& Query, TIntegerList& Indices,
+             const TFilterProgress& Progress = {});
 
     // Stores with fewer records are walked on the calling thread alone.
     void SetParallelThreshold(std::int32_t Records) { FParallelThreshold = Records; }

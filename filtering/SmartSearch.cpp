@@ -17,7 +17,12 @@ bool Contains(std::string_view Keyword, char Ch) { return CharPos(Ch, Keyword, 1
 
 std::string MakeSearchKeyword(std::string_view Text, TTextEncoding Encoding)
 {
-    std::string keyword(TrimText(Text));
+    return AsciiLettersInCapitals(TrimText(Text), Encoding);
+}
+
+std::string AsciiLettersInCapitals(std::string_view Text, TTextEncoding Encoding)
+{
+    std::string keyword(Text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(keyword.data());
     for (std::size_t at = 0; at < keyword.size();) {
         const std::size_t length =
@@ -37,11 +42,22 @@ bool IsLogTime(std::string_view Text) { return ParseLogTime(Text).has_value(); }
 
 TSmartSearch ClassifySearch(std::string_view SearchText, const TWebLog& Log)
 {
+    std::array<bool, FieldCount> declared{};
+    for (int column = 0; column < FieldCount; ++column)
+        declared[static_cast<std::size_t>(column)] = Log.HasField(column);
+    return ClassifySearch(SearchText, Log.Encoding(), declared);
+}
+
+TSmartSearch ClassifySearch(std::string_view SearchText, TTextEncoding Encoding,
+                            const std::array<bool, FieldCount>& Declared)
+{
     TSmartSearch search;
-    search.Keyword = MakeSearchKeyword(SearchText, Log.Encoding());
+    search.Keyword = MakeSearchKeyword(SearchText, Encoding);
     const std::string_view keyword = search.Keyword;
     const std::size_t length = keyword.size();
-    const auto declared = [&Log](int Column, TSearchKind Kind) { return Log.HasField(Column) ? Kind : skNone; };
+    const auto declared = [&Declared](int Column, TSearchKind Kind) {
+        return Declared[static_cast<std::size_t>(Column)] ? Kind : skNone;
+    };
 
     if (keyword.empty()) {
         search.Kind = skNone;

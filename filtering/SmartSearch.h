@@ -3,6 +3,7 @@
 
 #include "logstore/WebLog.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ struct TSmartSearch {
 // other byte, both bytes of a Chinese character among them, stays as it is. In GB18030 only
 // letters that are characters of their own are turned, never a trail byte (Gb18030Cut.h).
 std::string MakeSearchKeyword(std::string_view Text, TTextEncoding Encoding = TTextEncoding::Utf8);
+// The same without the trimming: quoted text of an expression keeps its blanks.
+std::string AsciiLettersInCapitals(std::string_view Text, TTextEncoding Encoding);
 
 // A date as the log writes it: yyyy-mm-dd, a real Gregorian date from year 1 on.
 bool IsLogDate(std::string_view Text);
@@ -38,3 +41,6 @@ bool IsLogTime(std::string_view Text);
 // address of 8 to 15 characters, or else free text. A status, date or time whose column the
 // log did not declare gives no condition at all rather than a free-text search.
 TSmartSearch ClassifySearch(std::string_view SearchText, const TWebLog& Log);
+// The same for a log of that encoding that declares the columns flagged in Declared.
+TSmartSearch ClassifySearch(std::string_view SearchText, TTextEncoding Encoding,
+                            const std::array<bool, FieldCount>& Declared);

@@ -15,7 +15,9 @@
 //   (the filter copies and prefetches from every view, empty or not).
 // - Counts: every record comes from one line, so there are never more records than lines.
 // - The filter: a walk in two halves on two threads gives exactly the indices and progress
-//   calls of a walk on one thread; progress values rise from 1 and never pass 19.
+//   calls of a walk on one thread; progress values rise from 1 and never pass 19. The search
+//   text is often made an expression (a column term in front of the slice), and an expression
+//   the parser refuses is refused by both walks alike, before any record is tested.
 // - The statistics' bars: every minute counted lies in a bar (the bars floor, as the minutes
 //   do, from year 0000 on), there are at most MostBars of them, and they hold exactly the
 //   records with a real date and time.
@@ -152,6 +154,7 @@ void CheckDecoding(const TWebLog& Log)
 struct TWalk {
     std::vector<std::int32_t> Shown;
     std::vector<int> Progress;
+    bool Refused = false;
 };
 
 TWalk Walk(const TWebLog& Log, const TFilterSettings& Settings, std::int32_t ParallelThreshold)
@@ -160,7 +163,12 @@ TWalk Walk(const TWebLog& Log, const TFilterSettings& Settings, std::int32_t Par
     engine.SetParallelThreshold(ParallelThreshold);
     TIntegerList indices;
     TWalk walk;
-    engine.Run(Log, Settings, indices, [&](int Value) { walk.Progress.push_back(Value); });
+    try {
+        engine.Run(Log, Settings, indices, [&](int Value) { walk.Progress.push_back(Value); });
+    } catch (const ESearchError&) {
+        walk.Refused = true;
+        Check(indices.Count() == 0 && walk.Progress.empty(), "a refused search tests no record");
+    }
     for (std::int32_t i = 0; i < indices.Count(); ++i)
         walk.Shown.push_back(indices[i]);
     return walk;
@@ -198,10 +206,13 @@ void CheckFilter(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
         const std::size_t start = (std::size_t{Data[1]} << 8 | Data[2]) % Size;
         const std::size_t length = std::min<std::size_t>(Data[3] % 24, Size - start);
         settings.SearchText.assign(reinterpret_cast<const char*>(Data) + start, length);
+        if ((boxes & 8) != 0)
+            settings.SearchText.insert(0, (boxes & 16) != 0 ? "uri:" : "status:404 ");
     }
 
     const TWalk single = Walk(Log, settings, std::numeric_limits<std::int32_t>::max());
     const TWalk parallel = Walk(Log, settings, 2);
+    Check(single.Refused == parallel.Refused, "both walks refuse the same search");
     Check(single.Shown == parallel.Shown, "two threads show the records one thread shows");
     Check(single.Progress == parallel.Progress, "two threads report the progress one thread reports");
     Check(std::is_sorted(single.Shown.begin(), single.Shown.end()) &&

@@ -255,6 +255,7 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
     FLastMappedToken = -1;
     FHasByteOrderMark = false;
     FEarlierUtf8Error = false;
+    FFileColumns = 0;
     const std::int32_t first = FCount;
     TParseEnd end = ParseText(Text, true, Stop);
     // A file that outgrew its text goes on in the next one, from the line that did not fit.
@@ -269,7 +270,7 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
     FText->WaitBeyond(std::numeric_limits<std::size_t>::max() >> 1); // reading has ended: its UTF-8 check is done
     SettleEncoding(end.Consumed);
     if (FCount > first || FFormat != 0) // anything else is not a log (a read-me in an archive)
-        FFiles.push_back({first, Path, Entry, FEncoding});
+        FFiles.push_back({first, Path, Entry, FEncoding, FFileColumns});
     return end;
 }
 
@@ -410,6 +411,7 @@ bool TWebLog::ParseFieldsHeader(std::string_view Line)
             if (tokens[i] == FieldNames[static_cast<std::size_t>(column)]) {
                 FFieldMap[i] = column;
                 FHasField[static_cast<std::size_t>(column)] = true;
+                FFileColumns = static_cast<std::uint16_t>(FFileColumns | 1u << column);
                 FLastMappedToken = static_cast<int>(i);
             }
         }

@@ -33,7 +33,9 @@ struct TLogFile {
     std::string FileName;  // the path as listed
     std::string EntryName; // the entry inside a zip archive, empty otherwise
     TTextEncoding Encoding = TTextEncoding::Utf8;
+    std::uint16_t DeclaredColumns = 0; // bit c: a fields directive of this file named column c
 
+    bool Declares(int Column) const { return (DeclaredColumns >> Column & 1u) != 0; }
     // The path, and the entry inside an archive after a colon: what a file column shows.
     std::string ColumnText() const { return EntryName.empty() ? FileName : FileName + ":" + EntryName; }
 };
@@ -155,6 +157,7 @@ private:
     std::string FFileName;
     std::uint8_t FFormat = 0;
     std::array<bool, FieldCount> FHasField{};
+    std::uint16_t FFileColumns = 0; // the columns the file being parsed declares
     std::vector<std::int32_t> FFieldMap;
     int FLastMappedToken = -1; // highest token position the field map keeps
 

@@ -151,4 +151,35 @@ for file in samples/sample.log tests/data/repro/gb18030-backslash-trail.log test
         "$(client --query "SELECT count() FROM pelorin.iis WHERE $where AND kind != 2 AND NOT ($crawlers)")"
     check "every field" "$total of $total records" "$(same_records "$file")"
 done
+
+# Search expressions: pelorin-query --where-sql gives the condition the store runs, and both
+# count the same records.
+expressions=(
+    'status:5xx taken:>1000 -ua:bot'
+    'status:404,500 OR status:30x'
+    'ip:66.249.0.0/16 OR ip:2001:db8::/32'
+    'ip:66.248.0.0/13 OR ip:2001:db8::/33'
+    '-ip:10.0.0.0/8 ip:58.'
+    'time:14:00..14:30'
+    'date:2026-03-01..2026-03-02 -method:get'
+    'when:"2026-03-01 12:00".."2026-03-01 18:30"'
+    'after:"2026-03-01 09:30" before:2026-03-01T10:00'
+    'uri:~^/(news|forum)/.*[0-9]+\.(html|php)$'
+    'uri:*.aspx OR uri:=/'
+    'referer:example -ua:mozilla -ua:chrome'
+    '(uri:/api/ OR query:q=) taken:<=100'
+    'mozilla status:200'
+    '"windows+nt" -ip:58.215.'
+    'NOT (status:200 OR status:304) -uri:favicon -uri:robots'
+    'Firefox'
+)
+for file in samples/sample.log "$generated"; do
+    echo "$file: expressions"
+    for expression in "${expressions[@]}"; do
+        condition=$("$query" --where-sql --keyword "$expression")
+        shown=$("$query" --count --keyword "$expression" "$file" | awk '$1 == "shown" { print $2 }')
+        check "$expression" "$shown" \
+            "$(client --query "SELECT count() FROM pelorin.iis WHERE file = '$file' AND ($condition)")"
+    done
+done
 exit $failed

@@ -98,7 +98,7 @@ void TfrmMain::RunCommand(const std::function<void()>& Command)
         Command();
     } catch (const std::bad_alloc&) {
         ShowMessage(QStringLiteral("内存不足，无法完成这项操作。"));
-    } catch (const ESearchError& error) {
+    } catch (const EKeywordEncodingError& error) {
         ShowMessage(SearchProblemText(error.Problem()));
     } catch (const std::exception& error) {
         ShowMessage(QString::fromUtf8(error.what()));

@@ -88,6 +88,7 @@ void TLogView::Close()
     FFilter.OnlyFile = -1;
     FFiltered = false;
     FLastSearch = {};
+    FSearchWarnings.clear();
     Notify();
     if (FEvents != nullptr)
         FEvents->Closed();
@@ -125,21 +126,26 @@ void TLogView::Refilter(TFilterSettings Filter)
 
 void TLogView::RefilterNow(const TFilterSettings& Filter)
 {
+    // An expression is checked whole before anything changes: a typing error keeps the list.
+    std::shared_ptr<const TSearchQuery> query;
+    if (Store().Count() > 0)
+        query = std::make_shared<const TSearchQuery>(CompileSearch(Store(), Filter));
     ResetRows();
     FFilter = Filter;
     FFiltered = true;
-    if (Store().Count() == 0) {
+    FSearchWarnings.clear();
+    if (!query) {
         FLastSearch = {};
         Notify();
         return;
     }
     if (const TSearchProblem problem = CheckSearch(Filter); problem != TSearchProblem::spNone) {
         Notify();
-        throw ESearchError(problem);
+        throw EKeywordEncodingError(problem);
     }
+    FSearchWarnings = query->Warnings();
     // Shared with the worker, which closing may leave running.
     auto rows = std::make_shared<TIntegerList>();
-    auto search = std::make_shared<TSmartSearch>();
     {
         const TBusyScope busy(*this, TViewBusy::Walking);
         Notify();
@@ -147,8 +153,8 @@ void TLogView::RefilterNow(const TFilterSettings& Filter)
         const int column = FSortColumn;
         const bool descending = FSortDescending;
         const auto end = FSession.Work().Run(
-            [this, &store, rows, search, Filter, column, descending](std::stop_token Stop, const TProgress& Progress) {
-                *search = FEngine.Run(store, Filter, *rows, Progress);
+            [this, &store, rows, query, Filter, column, descending](std::stop_token Stop, const TProgress& Progress) {
+                FEngine.Run(store, Filter, *query, *rows, Progress);
                 // The list always shows the filtered records in the chosen order.
                 if (column >= 0)
                     FSorter.Run(store, column, descending, *rows, Progress, Stop);
@@ -161,7 +167,7 @@ void TLogView::RefilterNow(const TFilterSettings& Filter)
             return;
     }
     FRows = std::move(*rows);
-    FLastSearch = *search;
+    FLastSearch = query->WholeText();
     if (CurrentRow() < 0)
         FCurrentRecord = -1;
     Notify();

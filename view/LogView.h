@@ -7,6 +7,7 @@
 #include "export/RecordWriter.h"
 #include "filtering/FilterEngine.h"
 #include "filtering/RecordSort.h"
+#include "filtering/SearchQuery.h"
 #include "logstore/RecordIndexList.h"
 
 #include <cstdint>
@@ -24,10 +25,11 @@ enum class TSearchProblem : std::uint8_t {
     spNoConverter,   // a GB18030 log, and the system has no GB18030 converter
 };
 
-// A search that could not run; the shown rows are empty (a front words the problem).
-class ESearchError : public std::runtime_error {
+// A search text the open logs' encodings cannot hold; the shown rows are empty (a front words
+// the problem). An expression that cannot be run throws ESearchError (filtering/SearchError.h).
+class EKeywordEncodingError : public std::runtime_error {
 public:
-    explicit ESearchError(TSearchProblem Problem) : std::runtime_error("search"), FProblem(Problem) {}
+    explicit EKeywordEncodingError(TSearchProblem Problem) : std::runtime_error("search"), FProblem(Problem) {}
     TSearchProblem Problem() const { return FProblem; }
 
 private:
@@ -66,8 +68,9 @@ public:
     void Close();
     // Shows the records that pass Filter, in the chosen order; the current record stays
     // current when it still passes. A filter that keeps the search text of the last one keeps
-    // its exact bytes too (a value a filter-by item took from a record). Throws ESearchError
-    // (rows empty) when the text cannot be searched, and what the walk throws.
+    // its exact bytes too (a value a filter-by item took from a record). Throws ESearchError,
+    // with nothing changed, for an expression that cannot be run; EKeywordEncodingError (rows
+    // empty) when the text cannot be searched in the logs' encodings; and what the walk throws.
     void Refilter(TFilterSettings Filter);
     // Filters on the value Column of the current record has: its exact bytes in the files of
     // its encoding, its text in the others. Returns the text a search box shows for it.
@@ -91,6 +94,9 @@ public:
     // Whether the rows are a filter's result: false after an open or a close, until a filter.
     bool Filtered() const { return FFiltered; }
     const TSmartSearch& LastSearch() const { return FLastSearch; }
+    // What the last filter's search said besides its records: columns that no open log
+    // declares, a free text that looks like a column term.
+    const std::vector<TSearchWarning>& SearchWarnings() const { return FSearchWarnings; }
     int SortColumn() const { return FSortColumn; }
     bool SortDescending() const { return FSortDescending; }
     // The search text cannot be searched in the open logs, and why; spNone when it can.
@@ -161,6 +167,7 @@ private:
     TFilterSettings FFilter;
     bool FFiltered = false;
     TSmartSearch FLastSearch;
+    std::vector<TSearchWarning> FSearchWarnings;
     TFilterEngine FEngine;
     TRecordSort FSorter;
     int FSortColumn = -1;

@@ -228,10 +228,27 @@ TEST_F(LogViewTest, ASearchTheLogsCannotWriteIsSaidAndShowsNothing)
     try {
         View.Refilter(Search(privateUse));
         FAIL() << "no error";
-    } catch (const ESearchError& error) {
+    } catch (const EKeywordEncodingError& error) {
         EXPECT_EQ(error.Problem(), TSearchProblem::spNotInEncoding);
     }
     EXPECT_EQ(View.RowCount(), 0);
+}
+
+// An expression runs on the view's worker like the smart search; one that cannot be run is
+// refused before anything changes, and a column no log declares is said, not an error.
+TEST_F(LogViewTest, ExpressionsFilterAndAMalformedOneKeepsTheList)
+{
+    Open(Records);
+    View.Refilter(Search("status:200 -ip:10.0.0.3"));
+    EXPECT_EQ(Shown(), (std::vector<std::int32_t>{0}));
+    EXPECT_TRUE(View.SearchWarnings().empty());
+    EXPECT_THROW(View.Refilter(Search("status:abc")), ESearchError);
+    EXPECT_EQ(Shown(), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(View.Filter().SearchText, "status:200 -ip:10.0.0.3");
+    View.Refilter(Search("referer:x OR status:404"));
+    EXPECT_EQ(Shown(), (std::vector<std::int32_t>{2}));
+    ASSERT_EQ(View.SearchWarnings().size(), 1U);
+    EXPECT_EQ(View.SearchWarnings()[0].Column, colReferer);
 }
 
 } // namespace

@@ -1,0 +1,463 @@
+// SPDX-License-Identifier: MIT
+#include "ExpressionMatcher.h"
+
+#include "KeywordEncoding.h"
+#include "KeywordFinder.h"
+#include "KeywordTest.h"
+#include "TextPattern.h"
+#include "text/LogDateTime.h"
+#include "text/LogNumber.h"
+#include "text/Utf8Text.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cassert>
+
+struct TExpressionMatcher::TTextTest {
+    std::string Bytes;                      // Exact: the value in this encoding
+    std::unique_ptr<TKeywordFinder> Finder; // Contains
+    std::unique_ptr<re2::RE2> Pattern;      // Pattern
+    std::unique_ptr<TKeywordTest> Word;     // Word, Phrase
+};
+
+namespace {
+
+// The value as typed in the bytes of Encoding; empty when it has none there.
+std::optional<std::string> Encoded(const std::string& Text, TTextEncoding Encoding)
+{
+    TEncodedText encoded = KeywordInLogEncoding(Text, Encoding);
+    if (encoded.Error != TEncodeError::eeNone)
+        return std::nullopt;
+    return std::move(encoded.Bytes);
+}
+
+template <typename TRange, typename TValue>
+bool InRanges(const std::vector<TRange>& Ranges, TValue Value)
+{
+    for (const TRange& range : Ranges)
+        if (Value >= range.Low && Value <= range.High)
+            return true;
+    return false;
+}
+
+// The columns a term reads of a record.
+std::vector<int> ColumnsOf(const TSearchTerm& Term, TSearchKind WordKind)
+{
+    switch (Term.Kind) {
+    case TTermKind::Word:
+    case TTermKind::Phrase:
+        switch (WordKind) {
+        case skNone: return {};
+        case skStatus: return {colStatus};
+        case skDate: return {colDate};
+        case skTime: return {colTime};
+        case skMethod: return {colMethod};
+        case skIP: return {colClientIP};
+        case skKeyword: return {colUriStem, colUriQuery, colUserAgent, colCookie, colHost, colReferer};
+        }
+        return {};
+    case TTermKind::Moment:
+        return {colDate, colTime};
+    default:
+        return Term.OnFile ? std::vector<int>{} : std::vector<int>{Term.Column};
+    }
+}
+
+} // namespace
+
+TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding Encoding)
+    : FQuery(Query), FEncoding(Encoding), FShifted(static_cast<bool>(Query.Clock().OffsetAt))
+{
+    const TSearchExpression& expression = Query.Expression();
+    for (std::size_t i = 0; i < expression.Terms.size(); ++i) {
+        const TSearchTerm& source = expression.Terms[i];
+        const auto index = static_cast<std::int32_t>(i);
+        TTest test{};
+        test.Kind = source.Kind;
+        test.Column = static_cast<std::int8_t>(source.Column);
+        test.Term = static_cast<std::uint32_t>(i);
+        test.Group = -1;
+        std::unique_ptr<TTextTest> text;
+        switch (source.Kind) {
+        case TTermKind::Word:
+        case TTermKind::Phrase: {
+            // As the smart search encodes the whole text: a text with no bytes in this
+            // encoding stays as typed.
+            const std::string bytes = Encoded(source.Text, Encoding).value_or(source.Text);
+            const std::string keyword = source.Kind == TTermKind::Word ? MakeSearchKeyword(bytes, Encoding)
+                                                                       : AsciiLettersInCapitals(bytes, Encoding);
+            text = std::make_unique<TTextTest>();
+            text->Word = std::make_unique<TKeywordTest>(TSmartSearch{Query.WordKind(index), keyword}, Encoding);
+            break;
+        }
+        case TTermKind::Contains:
+        case TTermKind::Exact: {
+            const std::optional<std::string> bytes = Encoded(source.Text, Encoding);
+            test.Impossible = !bytes;
+            text = std::make_unique<TTextTest>();
+            text->Bytes = bytes.value_or(std::string());
+            if (source.Kind == TTermKind::Contains)
+                text->Finder = std::make_unique<TKeywordFinder>(AsciiLettersInCapitals(text->Bytes, Encoding), Encoding);
+            break;
+        }
+        case TTermKind::Pattern:
+            text = std::make_unique<TTextTest>();
+            if (!source.OnFile)
+                text->Pattern = CompilePattern(source.Text);
+            break;
+        case TTermKind::Number:
+            test.List = static_cast<std::uint32_t>(FNumberLists.size());
+            FNumberLists.push_back(source.Numbers);
+            break;
+        case TTermKind::Date:
+        case TTermKind::Time:
+        case TTermKind::Moment:
+            test.List = static_cast<std::uint32_t>(FSpanLists.size());
+            FSpanLists.push_back(source.Spans);
+            break;
+        case TTermKind::Address:
+            test.List = static_cast<std::uint32_t>(FAddressLists.size());
+            FAddressLists.push_back(source.Addresses);
+            break;
+        }
+        FTests.push_back(test);
+        FTexts.push_back(std::move(text));
+        for (const int column : ColumnsOf(source, Query.WordKind(index)))
+            if (std::find(FColumnsRead.begin(), FColumnsRead.end(), column) == FColumnsRead.end())
+                FColumnsRead.push_back(column);
+    }
+    std::sort(FColumnsRead.begin(), FColumnsRead.end());
+    if (Encoding == TTextEncoding::Utf8)
+        GroupNeedles();
+    FRoot = AddNode(expression, expression.Root, false);
+    for (TTest& test : FTests) {
+        if (test.Kind == TTermKind::Number && FNumberLists[test.List].size() == 1) {
+            test.OneRange = true;
+            test.Range.Number = FNumberLists[test.List].front();
+        } else if ((test.Kind == TTermKind::Date || test.Kind == TTermKind::Time || test.Kind == TTermKind::Moment) &&
+                   FSpanLists[test.List].size() == 1) {
+            test.OneRange = true;
+            test.Range.Span = FSpanLists[test.List].front();
+        }
+    }
+}
+
+TExpressionMatcher::~TExpressionMatcher() = default;
+
+void TExpressionMatcher::GroupNeedles()
+{
+    for (int column = 0; column < FieldCount; ++column) {
+        std::vector<TTest*> tests;
+        std::vector<std::string> needles;
+        for (TTest& test : FTests) {
+            const TSearchTerm& source = FQuery.Expression().Terms[test.Term];
+            if (test.Kind == TTermKind::Contains && !source.OnFile && test.Column == column && !test.Impossible &&
+                needles.size() < TNeedleGroup::MaxNeedles) {
+                tests.push_back(&test);
+                needles.push_back(FTexts[test.Term]->Finder->Keyword());
+            }
+        }
+        if (tests.size() < 2)
+            continue; // one needle is found faster by its own finder
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            tests[i]->Group = static_cast<std::int32_t>(FGroups.size());
+            tests[i]->GroupBits = std::uint64_t{1} << i;
+        }
+        FGroups.emplace_back(needles);
+        FGroupColumns.push_back(column);
+    }
+    FGroupFound.resize(FGroups.size());
+}
+
+// Copies a node of the parsed tree: negations folded into flags, children tried cheapest
+// first and laid out in one array, tests that can be one merged.
+std::int32_t TExpressionMatcher::AddNode(const TSearchExpression& Expression, std::int32_t Node, bool Negated)
+{
+    const TSearchNode& node = Expression.Nodes[static_cast<std::size_t>(Node)];
+    if (node.Op == TNodeOp::Not)
+        return AddNode(Expression, node.Children.front(), !Negated);
+    if (node.Op == TNodeOp::Term) {
+        FNodes.push_back({TNodeOp::Term, Negated, node.Term, node.Term, 0, 0});
+        return static_cast<std::int32_t>(FNodes.size() - 1);
+    }
+    // Cheapest first, in the order written among equals.
+    std::vector<std::pair<int, std::size_t>> order;
+    for (std::size_t i = 0; i < node.Children.size(); ++i)
+        order.emplace_back(Cost(Expression, node.Children[i]), i);
+    std::sort(order.begin(), order.end());
+    std::vector<std::int32_t> children;
+    for (const auto& [cost, i] : order)
+        children.push_back(node.Children[i]);
+    std::vector<std::int32_t> added;
+    for (const std::int32_t child : children)
+        added.push_back(AddNode(Expression, child, false));
+    // NOT a AND NOT b is NOT (a OR b), and a OR b is one test of the union.
+    added = MergeTests(std::move(added), node.Op == TNodeOp::And);
+    const auto first = static_cast<std::int32_t>(FChildren.size());
+    FChildren.insert(FChildren.end(), added.begin(), added.end());
+    FNodes.push_back({node.Op, Negated, -1, -1, first, static_cast<std::int32_t>(added.size())});
+    return static_cast<std::int32_t>(FNodes.size() - 1);
+}
+
+// Among Nodes, the tests negated as Negated says that read the same column the same way
+// become one test of the union of their values. They read one column, so every file gives
+// them all one verdict: the first one's stands for the merged test.
+std::vector<std::int32_t> TExpressionMatcher::MergeTests(std::vector<std::int32_t> Nodes, bool Negated)
+{
+    const auto mergeable = [&](std::int32_t Node) {
+        const TNode& node = FNodes[static_cast<std::size_t>(Node)];
+        if (node.Op != TNodeOp::Term || node.Negated != Negated)
+            return false;
+        const TTest& test = FTests[static_cast<std::size_t>(node.Test)];
+        if (FQuery.Expression().Terms[test.Term].OnFile)
+            return false;
+        switch (test.Kind) {
+        case TTermKind::Number:
+        case TTermKind::Date:
+        case TTermKind::Time:
+        case TTermKind::Moment:
+        case TTermKind::Address: return true;
+        case TTermKind::Contains: return test.Group >= 0;
+        default: return false;
+        }
+    };
+    std::vector<std::int32_t> kept;
+    std::vector<bool> merged(Nodes.size(), false);
+    for (std::size_t i = 0; i < Nodes.size(); ++i) {
+        if (merged[i])
+            continue;
+        kept.push_back(Nodes[i]);
+        if (!mergeable(Nodes[i]))
+            continue;
+        const TTest first = FTests[static_cast<std::size_t>(FNodes[static_cast<std::size_t>(Nodes[i])].Test)];
+        TTest test = first;
+        std::size_t members = 1;
+        for (std::size_t j = i + 1; j < Nodes.size(); ++j) {
+            if (merged[j] || !mergeable(Nodes[j]))
+                continue;
+            const TTest& other = FTests[static_cast<std::size_t>(FNodes[static_cast<std::size_t>(Nodes[j])].Test)];
+            if (other.Kind != first.Kind || other.Column != first.Column || other.Group != first.Group)
+                continue;
+            if (members++ == 1 && first.Kind != TTermKind::Contains) { // a list of its own for the union
+                test.List = static_cast<std::uint32_t>(first.Kind == TTermKind::Number    ? FNumberLists.size()
+                                                       : first.Kind == TTermKind::Address ? FAddressLists.size()
+                                                                                          : FSpanLists.size());
+                if (first.Kind == TTermKind::Number)
+                    FNumberLists.push_back(FNumberLists[first.List]);
+                else if (first.Kind == TTermKind::Address)
+                    FAddressLists.push_back(FAddressLists[first.List]);
+                else
+                    FSpanLists.push_back(FSpanLists[first.List]);
+            }
+            const auto append = [&](auto& Lists) {
+                Lists[test.List].insert(Lists[test.List].end(), Lists[other.List].begin(), Lists[other.List].end());
+            };
+            if (first.Kind == TTermKind::Contains)
+                test.GroupBits |= other.GroupBits;
+            else if (first.Kind == TTermKind::Number)
+                append(FNumberLists);
+            else if (first.Kind == TTermKind::Address)
+                append(FAddressLists);
+            else
+                append(FSpanLists);
+            merged[j] = true;
+        }
+        if (members == 1)
+            continue;
+        FTests.push_back(test);
+        FNodes.push_back({TNodeOp::Term, Negated, static_cast<std::int32_t>(FTests.size() - 1),
+                          static_cast<std::int32_t>(first.Term), 0, 0});
+        kept.back() = static_cast<std::int32_t>(FNodes.size() - 1);
+    }
+    return kept;
+}
+
+// A rough price of testing a node on one record: reading a number or a date costs little,
+// searching a text more, a pattern most.
+int TExpressionMatcher::Cost(const TSearchExpression& Expression, std::int32_t Node) const
+{
+    const TSearchNode& node = Expression.Nodes[static_cast<std::size_t>(Node)];
+    if (node.Op != TNodeOp::Term) {
+        int cost = 0;
+        for (const std::int32_t child : node.Children)
+            cost += Cost(Expression, child);
+        return cost;
+    }
+    const TSearchTerm& term = Expression.Terms[static_cast<std::size_t>(node.Term)];
+    if (term.OnFile)
+        return 0;
+    switch (term.Kind) {
+    case TTermKind::Word:
+    case TTermKind::Phrase:
+        return FQuery.WordKind(node.Term) == skKeyword ? 6 : 1;
+    case TTermKind::Contains: return 3;
+    case TTermKind::Pattern: return 8;
+    case TTermKind::Exact:
+    case TTermKind::Number:
+    case TTermKind::Date:
+    case TTermKind::Time: return 1;
+    case TTermKind::Moment:
+    case TTermKind::Address: return 2;
+    }
+    return 1;
+}
+
+bool TExpressionMatcher::Holds(const TNode& Node, const TLogRecord& Record)
+{
+    const auto testHolds = [&](const TNode& Test) {
+        const std::int8_t verdict = FVerdicts[Test.Verdict];
+        const bool holds = verdict == TestEachRecord ? TestHolds(FTests[static_cast<std::size_t>(Test.Test)], Record)
+                                                     : verdict == EveryRecordMatches;
+        return holds != Test.Negated;
+    };
+    if (Node.Op == TNodeOp::Term)
+        return testHolds(Node);
+    const std::int32_t* child = FChildren.data() + Node.First;
+    const std::int32_t* const end = child + Node.Count;
+    const bool any = Node.Op == TNodeOp::Or;
+    for (; child != end; ++child) {
+        const TNode& node = FNodes[static_cast<std::size_t>(*child)];
+        if ((node.Op == TNodeOp::Term ? testHolds(node) : Holds(node, Record)) == any)
+            return any != Node.Negated;
+    }
+    return !any != Node.Negated;
+}
+
+std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord& Record)
+{
+    const std::uint32_t bit = 1u << Group;
+    if ((FKnownGroups & bit) == 0) {
+        FGroupFound[Group] = FGroups[Group].Found(Record.Fields[FGroupColumns[Group]]);
+        FKnownGroups |= bit;
+    }
+    return FGroupFound[Group];
+}
+
+const std::optional<std::uint64_t>& TExpressionMatcher::NumberOf(const TLogRecord& Record, int Column)
+{
+    const std::uint32_t bit = 1u << Column;
+    std::optional<std::uint64_t>& number = FNumbers[static_cast<std::size_t>(Column)];
+    if ((FKnown & bit) == 0) {
+        const std::optional<TLogNumber> read = ParseLogNumber(Record.Fields[Column]);
+        number = read ? std::optional<std::uint64_t>(read->Value) : std::nullopt;
+        FKnown |= bit;
+    }
+    return number;
+}
+
+const std::optional<TIpAddress>& TExpressionMatcher::AddressOf(const TLogRecord& Record)
+{
+    if ((FKnown & vbAddress) == 0) {
+        FAddress = ParseIpAddress(Record.Fields[colClientIP]);
+        FKnown |= vbAddress;
+    }
+    return FAddress;
+}
+
+const std::optional<std::int64_t>& TExpressionMatcher::DaysOf(const TLogRecord& Record)
+{
+    if ((FKnown & vbDays) == 0) {
+        FDays = ParseLogDate(Record.Fields[colDate]);
+        FKnown |= vbDays;
+    }
+    return FDays;
+}
+
+const std::optional<std::int32_t>& TExpressionMatcher::TimeOf(const TLogRecord& Record)
+{
+    if ((FKnown & vbTime) == 0) {
+        FTime = ParseLogTime(Record.Fields[colTime]);
+        FKnown |= vbTime;
+    }
+    return FTime;
+}
+
+bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Seconds)
+{
+    const std::optional<std::int64_t>& days = DaysOf(Record);
+    if (!days)
+        return false;
+    const std::optional<std::int32_t>& time = TimeOf(Record);
+    if (!time)
+        return false;
+    Seconds = *days * SecondsPerDay + *time;
+    if (FShifted)
+        Seconds += FQuery.Clock().OffsetAt(Seconds);
+    return true;
+}
+
+bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
+{
+    const auto inSpans = [&](std::int64_t Value) {
+        return Test.OneRange ? Value >= Test.Range.Span.Low && Value <= Test.Range.Span.High
+                             : InRanges(FSpanLists[Test.List], Value);
+    };
+    switch (Test.Kind) {
+    case TTermKind::Number: {
+        const std::optional<std::uint64_t>& number = NumberOf(Record, Test.Column);
+        if (!number)
+            return false;
+        return Test.OneRange ? *number >= Test.Range.Number.Low && *number <= Test.Range.Number.High
+                             : InRanges(FNumberLists[Test.List], *number);
+    }
+    case TTermKind::Date: {
+        if (!FShifted) {
+            const std::optional<std::int64_t>& days = DaysOf(Record);
+            return days && inSpans(*days);
+        }
+        std::int64_t seconds = 0;
+        return ShownMoment(Record, seconds) && inSpans(FloorDiv(seconds, SecondsPerDay));
+    }
+    case TTermKind::Time: {
+        if (!FShifted) {
+            const std::optional<std::int32_t>& time = TimeOf(Record);
+            return time && inSpans(*time);
+        }
+        std::int64_t seconds = 0;
+        return ShownMoment(Record, seconds) && inSpans(seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
+    }
+    case TTermKind::Moment: {
+        std::int64_t seconds = 0;
+        return ShownMoment(Record, seconds) && inSpans(seconds);
+    }
+    case TTermKind::Address: {
+        const std::optional<TIpAddress>& address = AddressOf(Record);
+        if (!address)
+            return false;
+        const std::vector<TAddressBlock>& blocks = FAddressLists[Test.List];
+        return std::any_of(blocks.begin(), blocks.end(), [&](const TAddressBlock& Block) { return Block.Contains(*address); });
+    }
+    case TTermKind::Contains:
+        if (Test.Group >= 0)
+            return (GroupFound(static_cast<std::size_t>(Test.Group), Record) & Test.GroupBits) != 0;
+        return TextHolds(Test, Record);
+    default:
+        return TextHolds(Test, Record);
+    }
+}
+
+bool TExpressionMatcher::TextHolds(const TTest& Test, const TLogRecord& Record)
+{
+    TTextTest& text = *FTexts[Test.Term];
+    switch (Test.Kind) {
+    case TTermKind::Word:
+    case TTermKind::Phrase:
+        return text.Word->Matches(Record);
+    case TTermKind::Contains:
+        return !Test.Impossible && text.Finder->FoundIn(Record.Fields[Test.Column]);
+    case TTermKind::Exact:
+        return !Test.Impossible && Record.Fields[Test.Column] == text.Bytes;
+    case TTermKind::Pattern: {
+        assert(text.Pattern); // a file's verdict settles the terms on the file
+        const std::string_view field = Record.Fields[Test.Column];
+        if (FEncoding == TTextEncoding::Utf8)
+            return PatternFoundIn(*text.Pattern, field);
+        FUtf8.clear();
+        AppendLogTextAsUtf8(field, FEncoding, FUtf8);
+        return PatternFoundIn(*text.Pattern, FUtf8);
+    }
+    default:
+        return false;
+    }
+}

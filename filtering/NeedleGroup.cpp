@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "NeedleGroup.h"
+
+#include "text/CaseFold.h"
+
+#include <cassert>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+unsigned char Upper(unsigned char Byte) { return static_cast<unsigned char>(AsciiUpper(static_cast<char>(Byte))); }
+
+#if defined(__SSE2__)
+// a-z become A-Z; bytes 80-FF compare as negative and are left alone.
+inline __m128i FoldAsciiLetters(__m128i Bytes)
+{
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(Bytes, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(Bytes, _mm_set1_epi8('z' + 1)));
+    return _mm_sub_epi8(Bytes, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+}
+#endif
+
+// The needle, in capitals, at At of the text, whose letters are compared in capitals; from
+// Offset on first, where the needle's own pair stands and needles of a group differ most.
+bool NeedleAt(const unsigned char* Text, std::size_t At, const std::string& Needle, std::size_t Offset)
+{
+    for (std::size_t j = Offset; j < Needle.size(); ++j)
+        if (Upper(Text[At + j]) != static_cast<unsigned char>(Needle[j]))
+            return false;
+    for (std::size_t j = 0; j < Offset; ++j)
+        if (Upper(Text[At + j]) != static_cast<unsigned char>(Needle[j]))
+            return false;
+    return true;
+}
+
+// How often a byte is met in log fields, roughly: letters and the punctuation of paths often.
+int Commonness(unsigned char Byte)
+{
+    if ((Byte >= 'A' && Byte <= 'Z') || Byte == '/' || Byte == '.' || Byte == '-' || Byte == '+' || Byte == '=')
+        return 2;
+    return Byte >= '0' && Byte <= '9' ? 1 : 0;
+}
+
+} // namespace
+
+TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles)
+    : FNeedles(UpperNeedles), FAll(UpperNeedles.size() == 64 ? ~std::uint64_t{0}
+                                                               : (std::uint64_t{1} << UpperNeedles.size()) - 1)
+{
+    assert(!UpperNeedles.empty() && UpperNeedles.size() <= MaxNeedles);
+    // Each needle is looked for by the pair of its bytes that the fewest other needles hold,
+    // and of those the rarest: needles that share a prefix (/news/2026/0481.html and
+    // /news/2026/0482.html) are then told apart where they differ.
+    const auto pairAt = [](const std::string& Needle, std::size_t At) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(Needle[At])) << 8 |
+               static_cast<unsigned char>(Needle[At + 1]);
+    };
+    std::vector<int> needlesHolding(1 << 16, 0); // per pair: how many needles hold it
+    std::vector<int> lastHolder(1 << 16, -1);
+    for (std::size_t i = 0; i < FNeedles.size(); ++i)
+        for (std::size_t j = 0; j + 1 < FNeedles[i].size(); ++j)
+            if (const std::size_t pair = pairAt(FNeedles[i], j); lastHolder[pair] != static_cast<int>(i)) {
+                lastHolder[pair] = static_cast<int>(i);
+                ++needlesHolding[pair];
+            }
+    for (std::size_t i = 0; i < FNeedles.size(); ++i) {
+        const std::string& needle = FNeedles[i];
+        assert(!needle.empty());
+        FFinders.emplace_back(needle);
+        const bool single = needle.size() == 1;
+        std::size_t offset = 0;
+        int bestScore = 0;
+        for (std::size_t j = 0; j + 1 < needle.size(); ++j) {
+            const int score = needlesHolding[pairAt(needle, j)] * 8 + Commonness(static_cast<unsigned char>(needle[j])) +
+                              Commonness(static_cast<unsigned char>(needle[j + 1]));
+            if (j == 0 || score < bestScore) {
+                bestScore = score;
+                offset = j;
+            }
+        }
+        FOffsets.push_back(offset);
+        const auto first = static_cast<unsigned char>(needle[offset]);
+        const auto second = single ? static_cast<unsigned char>(0) : static_cast<unsigned char>(needle[offset + 1]);
+        bool known = false;
+        for (TPair& pair : FPairs) {
+            if (pair.First == first && pair.Single == single && (single || pair.Second == second)) {
+                pair.Needles |= std::uint64_t{1} << i;
+                known = true;
+            }
+        }
+        if (!known)
+            FPairs.push_back({first, second, single, std::uint64_t{1} << i});
+    }
+    for (const TPair& pair : FPairs) {
+        TBroadcast first{}, second{};
+        first.Bytes.fill(pair.First);
+        second.Bytes.fill(pair.Second);
+        if (pair.Single) {
+            FSingles.push_back(first);
+        } else {
+            FFirsts.push_back(first);
+            FSeconds.push_back(second);
+        }
+    }
+}
+
+std::uint64_t TNeedleGroup::FoundByEach(std::string_view Text, std::uint64_t Found) const
+{
+    for (std::size_t i = 0; i < FNeedles.size(); ++i)
+        if ((Found >> i & 1) == 0 && FFinders[i].FoundIn(Text))
+            Found |= std::uint64_t{1} << i;
+    return Found;
+}
+
+std::uint64_t TNeedleGroup::Found(std::string_view Text) const
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
+    const std::size_t size = Text.size();
+    const std::size_t budget = size + 256;
+    std::size_t work = 0;
+    std::uint64_t found = 0;
+    // Whether needles of Pair stand where it does, at At; false when the work is used up.
+    const auto check = [&](const TPair& Pair, std::size_t At) {
+        for (std::uint64_t needles = Pair.Needles & ~found; needles != 0; needles &= needles - 1) {
+            const auto index = static_cast<std::size_t>(__builtin_ctzll(needles));
+            const std::string& needle = FNeedles[index];
+            const std::size_t offset = FOffsets[index];
+            work += needle.size();
+            if (At >= offset && At - offset + needle.size() <= size && NeedleAt(text, At - offset, needle, offset))
+                found |= std::uint64_t{1} << index;
+        }
+        return work <= budget;
+    };
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < size && found != FAll; i += 16) {
+        const __m128i heads = FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+        // The last byte alone starts no pair: its next block would be read 16 bytes past the end.
+        const __m128i nexts = i + 1 < size
+                                  ? FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1)))
+                                  : _mm_setzero_si128();
+        const std::uint32_t inText = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1;
+        // Where any pair stands, first; which pair only where one does, which is seldom.
+        const auto load = [](const TBroadcast& Broadcast) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(Broadcast.Bytes.data()));
+        };
+        __m128i any = _mm_setzero_si128();
+        for (std::size_t p = 0; p < FFirsts.size(); ++p)
+            any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(heads, load(FFirsts[p])),
+                                                  _mm_cmpeq_epi8(nexts, load(FSeconds[p]))));
+        for (const TBroadcast& single : FSingles)
+            any = _mm_or_si128(any, _mm_cmpeq_epi8(heads, load(single)));
+        if ((static_cast<std::uint32_t>(_mm_movemask_epi8(any)) & inText) == 0)
+            continue;
+        const auto matchOf = [&](const TPair& Pair) {
+            const __m128i first = _mm_cmpeq_epi8(heads, _mm_set1_epi8(static_cast<char>(Pair.First)));
+            if (Pair.Single)
+                return first;
+            return _mm_and_si128(first, _mm_cmpeq_epi8(nexts, _mm_set1_epi8(static_cast<char>(Pair.Second))));
+        };
+        for (const TPair& pair : FPairs) {
+            if ((pair.Needles & ~found) == 0)
+                continue;
+            for (auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(matchOf(pair))) & inText; mask != 0;
+                 mask &= mask - 1)
+                if (!check(pair, i + static_cast<std::size_t>(__builtin_ctz(mask))))
+                    return FoundByEach(Text, found);
+        }
+    }
+#else
+    for (std::size_t i = 0; i < size && found != FAll; ++i)
+        for (const TPair& pair : FPairs)
+            if (Upper(text[i]) == pair.First && (pair.Single || (i + 1 < size && Upper(text[i + 1]) == pair.Second)))
+                if (!check(pair, i))
+                    return FoundByEach(Text, found);
+#endif
+    return found;
+}

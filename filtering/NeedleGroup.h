@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "KeywordFinder.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Finds which of up to 64 needles occur in one text, ASCII letters without case and every
+// other byte exactly (the byte rule of free text in UTF-8), in one pass: several contains
+// terms on one column cost one scan of it instead of one each. Each sixteen positions are
+// folded once and compared with a pair of adjacent bytes of every needle (the pair that
+// tells it best from the others); only where a pair stands is a needle compared. Like TKeywordFinder it reads up to 15 bytes past the text,
+// and it counts its comparing work: past about the text's length (a hostile text full of
+// pairs) each needle not found yet is left to its own linear TKeywordFinder.
+class TNeedleGroup {
+public:
+    static constexpr std::size_t MaxNeedles = 64;
+
+    // Needles in capitals (MakeSearchKeyword's rule), non-empty, at most MaxNeedles.
+    explicit TNeedleGroup(const std::vector<std::string>& UpperNeedles);
+
+    // Bit i is set when needle i occurs in Text.
+    std::uint64_t Found(std::string_view Text) const;
+
+private:
+    struct TPair {
+        unsigned char First;
+        unsigned char Second;
+        bool Single;           // a needle of one byte: the second byte does not count
+        std::uint64_t Needles; // the needles that start with it
+    };
+    // The bytes of every pair sixteen times over, for the vector compare: the first bytes of
+    // the pairs of two bytes, their second bytes, then the bytes of the needles of one byte.
+    struct alignas(16) TBroadcast {
+        std::array<unsigned char, 16> Bytes;
+    };
+
+    std::uint64_t FoundByEach(std::string_view Text, std::uint64_t Found) const;
+
+    std::vector<std::string> FNeedles;
+    std::vector<std::size_t> FOffsets;   // where in each needle its pair stands
+    std::vector<TKeywordFinder> FFinders; // the linear fallback
+    std::vector<TPair> FPairs;
+    std::vector<TBroadcast> FFirsts;  // per pair of two bytes
+    std::vector<TBroadcast> FSeconds; // per pair of two bytes
+    std::vector<TBroadcast> FSingles; // per needle of one byte
+    std::uint64_t FAll;
+};

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "SearchQuery.h"
+
+#include "KeywordFinder.h"
+#include "TextPattern.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+
+namespace {
+
+// The columns a term reads from a record.
+std::vector<int> ColumnsRead(const TSearchTerm& Term)
+{
+    if (Term.Kind == TTermKind::Moment)
+        return {colDate, colTime};
+    if (Term.OnFile || Term.Column < 0)
+        return {};
+    return {Term.Column};
+}
+
+} // namespace
+
+bool FileTermMatches(const TSearchTerm& Term, std::string_view FileText)
+{
+    switch (Term.Kind) {
+    case TTermKind::Contains: {
+        const std::string padded = std::string(FileText) + std::string(TKeywordFinder::ReadPastEnd, '\0');
+        return TKeywordFinder(AsciiLettersInCapitals(Term.Text, TTextEncoding::Utf8))
+            .FoundIn(std::string_view(padded.data(), FileText.size()));
+    }
+    case TTermKind::Exact:
+        return FileText == Term.Text;
+    case TTermKind::Pattern:
+        return PatternFoundIn(*CompilePattern(Term.Text), FileText);
+    default:
+        return false;
+    }
+}
+
+TSearchQuery CompileSearch(const TWebLog& Log, const TFilterSettings& Settings)
+{
+    TSearchQuery query;
+    query.FClock = Settings.Clock;
+    if (Settings.ExactText || !HasColumnTerm(Settings.SearchText)) {
+        query.FWholeText = ClassifySearch(Settings.SearchText, Log);
+        if (!Settings.ExactText)
+            if (std::string name = UnknownColumnName(Settings.SearchText); !name.empty())
+                query.FWarnings.push_back({-1, std::move(name)});
+        return query;
+    }
+    auto expression = std::make_shared<TSearchExpression>(ParseSearchExpression(Settings.SearchText));
+    const std::vector<TSearchTerm>& terms = expression->Terms;
+    for (const TSearchTerm& term : terms) {
+        query.FWordKinds.push_back(term.Kind == TTermKind::Word     ? ClassifySearch(term.Text, Log).Kind
+                                   : term.Kind == TTermKind::Phrase ? skKeyword
+                                                                    : skNone);
+        for (const int column : ColumnsRead(term)) {
+            const bool known = std::any_of(query.FWarnings.begin(), query.FWarnings.end(),
+                                           [&](const TSearchWarning& Warning) { return Warning.Column == column; });
+            if (!Log.HasField(column) && !known)
+                query.FWarnings.push_back({column});
+        }
+    }
+    const std::vector<TLogFile>& files = Log.Files();
+    query.FVerdicts.reserve(files.size() * terms.size());
+    for (const TLogFile& file : files) {
+        const std::string fileText = file.ColumnText();
+        for (const TSearchTerm& term : terms) {
+            const std::vector<int> columns = ColumnsRead(term);
+            std::int8_t verdict = TestEachRecord;
+            if (term.OnFile)
+                verdict = FileTermMatches(term, fileText) ? EveryRecordMatches : NoRecordMatches;
+            else if (std::any_of(columns.begin(), columns.end(), [&](int Column) { return !file.Declares(Column); }))
+                verdict = NoRecordMatches;
+            query.FVerdicts.push_back(verdict);
+        }
+    }
+    query.FExpression = std::move(expression);
+    return query;
+}

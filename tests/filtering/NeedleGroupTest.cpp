@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "filtering/KeywordFinder.h"
+#include "filtering/NeedleGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// What each needle's own finder says, as a bit per needle.
+std::uint64_t FoundOneByOne(const std::vector<std::string>& Needles, std::string_view Text)
+{
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < Needles.size(); ++i)
+        if (TKeywordFinder(Needles[i]).FoundIn(Text))
+            found |= std::uint64_t{1} << i;
+    return found;
+}
+
+// The text with readable bytes past its end that hold needle bytes, so that reading them as
+// candidates would show.
+std::string Padded(const std::string& Text) { return Text + std::string(TKeywordFinder::ReadPastEnd, 'B'); }
+
+TEST(NeedleGroup, AgreesWithEachNeedlesOwnFinder)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = "abAB/.-\xE4\xB8\xAD";
+    const auto text = [&](std::size_t Length) {
+        std::string out;
+        for (std::size_t i = 0; i < Length; ++i)
+            out += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> needles;
+        for (int i = std::uniform_int_distribution<int>(2, 9)(random); i > 0; --i) {
+            std::string needle = text(std::uniform_int_distribution<std::size_t>(1, 4)(random));
+            for (char& ch : needle)
+                ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; // in capitals, as given
+            needles.push_back(needle);
+        }
+        const std::string haystack = text(std::uniform_int_distribution<std::size_t>(0, 40)(random));
+        const std::string buffer = Padded(haystack);
+        const std::string_view view(buffer.data(), haystack.size());
+        ASSERT_EQ(TNeedleGroup(needles).Found(view), FoundOneByOne(needles, view))
+            << testing::PrintToString(needles) << " in " << testing::PrintToString(haystack);
+    }
+}
+
+// A text full of the needles' first pairs: past its budget the group leaves the needles to
+// their own linear finders, and still answers rightly.
+TEST(NeedleGroup, AHostileTextIsLeftToTheLinearFinders)
+{
+    const std::vector<std::string> needles = {std::string(300, 'A') + "B", std::string(200, 'A') + "C", "AAD"};
+    const std::string haystack = std::string(100000, 'a') + "c";
+    const std::string buffer = Padded(haystack);
+    const std::string_view view(buffer.data(), haystack.size());
+    EXPECT_EQ(TNeedleGroup(needles).Found(view), std::uint64_t{2});
+}
+
+} // namespace
