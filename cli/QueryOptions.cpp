@@ -7,6 +7,7 @@ const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
     "                     [--hide-spider] [--with-file] [--keyword TEXT] [--sort COLUMN[:desc]]\n"
     "                     [--format tsv|csv] FILE...\n"
+    "       pelorin-query --help | --version\n"
     "\n"
     "Loads IIS W3C logs and prints the records they show, one per line, tab-separated:\n"
     "the record number, its kind and the fourteen columns, in file order unless --sort.\n"
@@ -29,6 +30,7 @@ const char* const QueryUsage =
     "                  stay in file order\n"
     "  --format F      tsv (the default) or csv: RFC 4180, UTF-8 with a byte-order mark\n"
     "  --help          print this text\n"
+    "  --version       print the program's name and version\n"
     "  --              end of options\n";
 
 namespace {
@@ -99,12 +101,14 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.Format = Args[i] == "csv" ? efCsv : efTsv;
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
         } else {
             Error = "unknown option " + arg;
             return std::nullopt;
         }
     }
-    if (options.Help)
+    if (options.Help || options.Version)
         return options;
     if (files.empty()) {
         Error = "no FILE given";

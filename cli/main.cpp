@@ -3,6 +3,7 @@
 // loader against logs from elsewhere. Options, then a session and a view of it, as the window
 // has, then a writer: what the command line prints is what the window shows.
 #include "QueryOptions.h"
+#include "base/Version.h"
 #include "export/RecordWriter.h"
 #include "statistics/StatsJson.h"
 #include "text/Utf8Text.h"
@@ -148,6 +149,10 @@ int main(int argc, char** argv)
     }
     if (options->Help) {
         std::fputs(QueryUsage, stdout);
+        return ExitOk;
+    }
+    if (options->Version) {
+        std::printf("pelorin-query %s\n", PelorinVersion);
         return ExitOk;
     }
     return Run(*options);
