@@ -9,6 +9,7 @@ const char* const QueryUsage =
     "                     [--format tsv|csv] [--csv-raw] [--utf8] FILE...\n"
     "       pelorin-query --where-sql [--hide-image] [--only-spider] [--hide-spider]\n"
     "                     [--keyword TEXT]\n"
+    "       pelorin-query --help | --version\n"
     "\n"
     "Loads IIS W3C logs and prints the records they show, one per line, tab-separated:\n"
     "the record number, its kind and the fourteen columns, in file order unless --sort.\n"
@@ -40,6 +41,7 @@ const char* const QueryUsage =
     "  --where-sql     print the filters and --keyword as a condition for the WHERE clause\n"
     "                  of the table of docs/LOG-STORE.md (ClickHouse); reads no FILE\n"
     "  --help          print this text\n"
+    "  --version       print the program's name and version\n"
     "  --              end of options\n";
 
 namespace {
@@ -118,12 +120,14 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.Utf8 = true;
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
         } else {
             Error = "unknown option " + arg;
             return std::nullopt;
         }
     }
-    if (options.Help)
+    if (options.Help || options.Version)
         return options;
     if (options.WhereSql) {
         if (!files.empty()) {

@@ -13,6 +13,7 @@ struct TQueryOptions {
     bool Declared = false;
     bool Stats = false;
     bool Help = false;
+    bool Version = false;
     bool HideImage = false;
     bool OnlySpider = false;
     bool HideSpider = false;
@@ -29,6 +30,7 @@ struct TQueryOptions {
 
 extern const char* const QueryUsage;
 
-// Options may stand before or after the FILEs and "--" ends them; at least one FILE. On a usage
-// error Error says what is wrong and the result is empty.
+// Options may stand before or after the FILEs and "--" ends them; at least one FILE, unless
+// --help or --version is asked. On a usage error Error says what is wrong and the result is
+// empty.
 std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& Args, std::string& Error);

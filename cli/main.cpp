@@ -3,6 +3,7 @@
 // loader against logs from elsewhere. Options, then a session and a view of it, as the window
 // has, then a writer: what the command line prints is what the window shows.
 #include "QueryOptions.h"
+#include "base/Version.h"
 #include "export/RecordWriter.h"
 #include "filtering/SearchSql.h"
 #include "statistics/StatsJson.h"
@@ -168,6 +169,10 @@ int main(int argc, char** argv)
     }
     if (options->Help) {
         std::fputs(QueryUsage, stdout);
+        return ExitOk;
+    }
+    if (options->Version) {
+        std::printf("pelorin-query %s\n", PelorinVersion);
         return ExitOk;
     }
     if (options->WhereSql)

@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, testing and benchmarking Pelorin need,
 # and only those that are missing, so that a second run costs nothing.
+#   install-deps.sh [--packaging]   also what making and checking the Debian package needs
 set -euo pipefail
 
 packages=(
@@ -11,8 +12,11 @@ packages=(
     libxxhash-dev libarchive-dev zlib1g-dev libre2-dev
     clang libclang-rt-14-dev
     gzip bzip2 xz-utils zstd zip
-    python3
+    python3 help2man
 )
+if [ "${1:-}" = "--packaging" ]; then
+    packages+=(dpkg-dev lintian desktop-file-utils appstream shared-mime-info)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,14 +2,15 @@
 # SPDX-License-Identifier: MIT
 """Draws the pictures of Pelorin's window into ui/pictures/.
 
-The window icon, the tool-bar buttons (each with a greyed twin for the disabled state), the
-search button, the About box sheet and the loading spinner are all drawn here from simple
-shapes. They are generated rather than painted, so a colour, a size or a shape is changed in
-this file and the whole set is made again; two runs give byte-identical files.
+The window icon (also in the sizes a desktop's icon theme wants, and as SVG), the tool-bar
+buttons (each with a greyed twin for the disabled state), the search button, the About box
+sheet and the loading spinner are all drawn here from simple shapes. They are generated
+rather than painted, so a colour, a size or a shape is changed in this file and the whole
+set is made again; two runs give byte-identical files.
 
 Only Python's standard library is used: shapes are filled at four times the final size and
 averaged down (anti-aliasing), and the PNG and GIF files are written by the small encoders
-below.
+below; the SVG takes the same shapes as vector elements.
 
     python3 scripts/make-pictures.py                 # (re)write ui/pictures/*
     python3 scripts/make-pictures.py --check         # read the files back and compare them
@@ -22,6 +23,7 @@ import struct
 import sys
 import zlib
 from pathlib import Path
+from xml.etree import ElementTree
 
 PICTURES = Path(__file__).resolve().parent.parent / "ui" / "pictures"
 SUPERSAMPLE = 4  # samples per pixel along each axis
@@ -69,6 +71,9 @@ class Circle:
     def contains(self, x, y):
         return (x - self.cx) ** 2 + (y - self.cy) ** 2 <= self.r * self.r
 
+    def svg(self, paint, defs):
+        return f'<circle cx="{num(self.cx)}" cy="{num(self.cy)}" r="{num(self.r)}" {paint("fill")}/>'
+
 
 class Capsule:
     """A thick line from A to B with round ends."""
@@ -82,6 +87,11 @@ class Capsule:
 
     def contains(self, x, y):
         return segment_distance(x, y, *self.a, *self.b) <= self.half
+
+    def svg(self, paint, defs):
+        (ax, ay), (bx, by) = self.a, self.b
+        return (f'<line x1="{num(ax)}" y1="{num(ay)}" x2="{num(bx)}" y2="{num(by)}" '
+                f'stroke-width="{num(2 * self.half)}" stroke-linecap="round" {paint("stroke")}/>')
 
 
 class Arc:
@@ -107,6 +117,17 @@ class Arc:
         return any(math.hypot(x - ex, y - ey) <= self.half
                    for ex, ey in (self.point(self.start), self.point(self.end)))
 
+    def svg(self, paint, defs):
+        width = f'stroke-width="{num(2 * self.half)}"'
+        if self.end - self.start >= 360:
+            return (f'<circle cx="{num(self.cx)}" cy="{num(self.cy)}" r="{num(self.radius)}" '
+                    f'fill="none" {width} {paint("stroke")}/>')
+        (sx, sy), (ex, ey) = self.point(self.start), self.point(self.end)
+        large = 1 if self.end - self.start > 180 else 0
+        r = num(self.radius)
+        return (f'<path d="M{num(sx)} {num(sy)}A{r} {r} 0 {large} 1 {num(ex)} {num(ey)}" '
+                f'fill="none" {width} stroke-linecap="round" {paint("stroke")}/>')
+
 
 class Polygon:
     def __init__(self, points):
@@ -129,6 +150,12 @@ class Polygon:
     def edge_distance(self, x, y):
         return min(segment_distance(x, y, ax, ay, bx, by) for (ax, ay), (bx, by) in self.edges())
 
+    def svg_points(self):
+        return " ".join(f"{num(x)},{num(y)}" for x, y in self.points)
+
+    def svg(self, paint, defs):
+        return f'<polygon points="{self.svg_points()}" {paint("fill")}/>'
+
 
 class Outline:
     """The band of a polygon within `width` of its edge, drawn inside it, so the outer edge of
@@ -142,6 +169,14 @@ class Outline:
 
     def contains(self, x, y):
         return self.polygon.contains(x, y) and self.polygon.edge_distance(x, y) < self.width
+
+    def svg(self, paint, defs):
+        """A stroke twice as wide, centred on the edge and clipped to the polygon: its inner
+        half is the band."""
+        clip = f"inside{len(defs) + 1}"
+        defs.append(f'<clipPath id="{clip}"><polygon points="{self.polygon.svg_points()}"/></clipPath>')
+        return (f'<polygon points="{self.polygon.svg_points()}" fill="none" '
+                f'stroke-width="{num(2 * self.width)}" clip-path="url(#{clip})" {paint("stroke")}/>')
 
 
 def rectangle(x0, y0, x1, y1):
@@ -203,6 +238,37 @@ class Canvas:
                 out += bytes(min(255, round(c / sums[3] * 255)) for c in sums[:3])
                 out.append(min(255, round(alpha * 255)))
         return Image(self.width, self.height, out)
+
+
+def num(value):
+    """A coordinate for SVG: as short as it is exact to a thousandth."""
+    text = f"{value:.3f}".rstrip("0").rstrip(".")
+    return "0" if text == "-0" else text
+
+
+class SvgCanvas:
+    """Takes the same fills as Canvas and writes them as SVG shapes on a size x size view box
+    in design units: the vector twin of a picture, for sizes no PNG was drawn at."""
+
+    def __init__(self, size):
+        self.size, self.defs, self.shapes = size, [], []
+
+    def fill(self, shape, colour):
+        r, g, b, a = colour
+        hex_colour = "#" + "".join(f"{round(c * 255):02x}" for c in (r, g, b))
+
+        def paint(kind):
+            return f'{kind}="{hex_colour}"' + (f' {kind}-opacity="{num(a)}"' if a < 1 else "")
+
+        self.shapes.append(shape.svg(paint, self.defs))
+
+    def text(self, comment):
+        size = num(self.size)
+        lines = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+                 f'viewBox="0 0 {size} {size}">', f"<!-- {comment} -->"]
+        if self.defs:
+            lines += ["<defs>"] + self.defs + ["</defs>"]
+        return "\n".join(lines + self.shapes + ["</svg>", ""]).encode("ascii")
 
 
 def greyed(image):
@@ -283,10 +349,23 @@ def draw_page(c, box, fold, border, lines):
 
 def draw_window_icon(size):
     """The log sheet with a magnifier over its lower right corner. Drawn on a 48 grid whose
-    straight edges fall on multiples of 3, so they are sharp at 48 and at 32 pixels."""
+    straight edges fall on multiples of 3, so they are sharp at 48 and 32 pixels, and at 16
+    and every multiple of 16."""
     k = size / 48
     c = Canvas(size, size, scale=k)
     border = round(size / 24) / k  # 2 pixels at 48, 1 at 32
+    paint_window_icon(c, border)
+    return c.image()
+
+
+def svg_window_icon():
+    """The window icon as SVG, with the outline of the 48-pixel picture."""
+    c = SvgCanvas(48)
+    paint_window_icon(c, 2)
+    return c.text("Pelorin's icon, drawn by scripts/make-pictures.py")
+
+
+def paint_window_icon(c, border):
     lines = [(15, 12, 30, 3, ACCENT), (21, 12, 24, 3, TEXT_LINE), (27, 12, 27, 3, TEXT_LINE),
              (33, 12, 21, 3, TEXT_LINE), (39, 12, 18, 3, TEXT_LINE)]
     draw_page(c, (6, 3, 36, 45), 9, border, lines)
@@ -295,7 +374,6 @@ def draw_window_icon(size):
     c.fill(rectangle(24, 33, 30, 36), ACCENT)
     c.fill(Arc(30, 30, 8.5, 3.5), ACCENT)
     c.fill(Capsule((36.5, 36.5), (43, 43), 5.5), INK)
-    return c.image()
 
 
 def draw_about_sheet():
@@ -431,11 +509,12 @@ def encode_gif(frames, palette, delay):
 def make_all():
     """{file name: bytes} for every picture."""
     files = {
-        "pelorin-32.png": encode_png(draw_window_icon(32)),
-        "pelorin-48.png": encode_png(draw_window_icon(48)),
+        "pelorin.svg": svg_window_icon(),
         "search.png": encode_png(draw_search()),
         "about-sheet.png": encode_png(draw_about_sheet()),
     }
+    for size in ICON_SIZES:
+        files[f"pelorin-{size}.png"] = encode_png(draw_window_icon(size))
     for name, draw in (("open", draw_open), ("filter", draw_filter),
                        ("about", draw_about), ("quit", draw_quit)):
         image = draw()
@@ -446,8 +525,11 @@ def make_all():
     return files
 
 
+# The window uses 32 and 48; the package installs every size into the desktop's icon theme.
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
 EXPECTED_SIZES = {
-    "pelorin-32.png": (32, 32), "pelorin-48.png": (48, 48),
+    **{f"pelorin-{size}.png": (size, size) for size in ICON_SIZES}, "pelorin.svg": (48, 48),
     "open.png": (16, 16), "open-disabled.png": (16, 16),
     "filter.png": (16, 16), "filter-disabled.png": (16, 16),
     "about.png": (16, 16), "about-disabled.png": (16, 16),
@@ -599,6 +681,14 @@ def check(files):
             if name.endswith(".png"):
                 image = read_png(data)
                 size, note = (image.width, image.height), "8-bit RGBA"
+            elif name.endswith(".svg"):
+                svg = ElementTree.fromstring(data)
+                if svg.tag != "{http://www.w3.org/2000/svg}svg":
+                    raise ValueError("not an SVG document")
+                size = (int(svg.get("width")), int(svg.get("height")))
+                if svg.get("viewBox") != f"0 0 {size[0]} {size[1]}":
+                    raise ValueError("the view box is not the picture's size")
+                note = f"SVG, {sum(1 for _ in svg.iter()) - 1} elements"
             else:
                 gif = read_gif(data)
                 size = (gif["width"], gif["height"])
@@ -624,7 +714,7 @@ def check(files):
         except (OSError, ValueError) as error:
             print(f"FAIL {name:22} {error}")
             problems += 1
-        except (IndexError, struct.error, zlib.error) as error:
+        except (IndexError, TypeError, struct.error, zlib.error, ElementTree.ParseError) as error:
             print(f"FAIL {name:22} cut short or malformed ({error})")
             problems += 1
     return problems
@@ -649,6 +739,8 @@ def enlarged(image, factor, background=(0xEE, 0xF2, 0xF7)):
 def write_previews(folder):
     folder.mkdir(parents=True, exist_ok=True)
     for name in EXPECTED_SIZES:
+        if name.endswith(".svg"):
+            continue  # any browser shows it as it is
         data = (PICTURES / name).read_bytes()
         if name.endswith(".png"):
             image = read_png(data)

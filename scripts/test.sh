@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Installs, builds and runs every test; then the same tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the core's fuzz target for a minute; then the core and
-# pelorin-query tests under ThreadSanitizer. Every phase runs, also after one fails; the end
-# reports each and the status is 1 when any failed. --quick runs the first phase alone.
+# pelorin-query tests under ThreadSanitizer; then the Debian package, made, installed, started
+# and removed on this machine. Every phase runs, also after one fails; the end reports each
+# and the status is 1 when any failed. --quick runs the first phase alone; names of phases
+# run those alone (bash scripts/test.sh plain packaged).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -44,19 +46,36 @@ fuzzed() {
 }
 
 # ThreadSanitizer over the core, view and pelorin-query tests; the window's tests stay out, as
-# Qt's own code is not instrumented, and so does the 4 GiB load, whose shadow memory TSan
-# cannot hold (its threads are those of every other load test).
+# Qt's own code is not instrumented (and with them the package's, which need the window and
+# its man pages), and so does the 4 GiB load, whose shadow memory TSan cannot hold (its
+# threads are those of every other load test).
 threaded() {
     cmake -S . -B build-tsan -G Ninja -DPELORIN_WERROR=ON -DPELORIN_SANITIZE=thread -DPELORIN_BUILD_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null &&
         cmake --build build-tsan -j "$jobs" --target pelorin-query pelorin_text_tests pelorin_logstore_tests \
             pelorin_filtering_tests pelorin_statistics_tests pelorin_export_tests pelorin_view_tests &&
         TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-            -E '^ui\.|LoadLimits\.FileOver4GiB'
+            -E '^ui\.|^package\.|LoadLimits\.FileOver4GiB'
 }
 
-phases=(plain)
-[ "${1:-}" = "--quick" ] || phases+=(sanitized fuzzed threaded)
+# The Debian package of the plain phase's build (scripts/package.sh), checked as it installs,
+# starts on a sample log and goes again (scripts/check-package.sh).
+packaged() {
+    local deb
+    deb=$(bash scripts/package.sh build) && bash scripts/check-package.sh "$deb" tests/data/iis/lnav-logfile_w3c_big.0
+}
+
+all=(plain sanitized fuzzed threaded packaged)
+if [ "${1:-}" = "--quick" ]; then
+    phases=(plain)
+elif [ $# -gt 0 ]; then
+    phases=("$@")
+    for phase in "${phases[@]}"; do
+        [[ " ${all[*]} " == *" $phase "* ]] || { echo "test.sh: no phase $phase (${all[*]})" >&2; exit 2; }
+    done
+else
+    phases=("${all[@]}")
+fi
 report=()
 failed=0
 for phase in "${phases[@]}"; do

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "base/Version.h"
+
 #include <QString>
 
 // The settings of this build that the windows show: one place to change them.
@@ -10,7 +12,8 @@ namespace AppSettings {
 inline QString ApplicationTitle() { return QStringLiteral("Varnesk Pelorin"); }
 // The window's caption carries the two names the other way round.
 inline QString MainCaption() { return QStringLiteral("Pelorin Varnesk"); }
-inline QString Version() { return QStringLiteral("1.0"); }
+// project()'s version in CMakeLists.txt, which pelorin --version says too.
+inline QString Version() { return QString::fromLatin1(PelorinVersion); }
 inline QString HomePageUrl() { return QStringLiteral("https://pelorin.example.org/"); }
 inline QString RecommendedSiteUrl() { return QStringLiteral("https://www.iis.net/"); }
 inline QString RecommendationText() { return QStringLiteral("IIS 官方站点：日志字段与配置的权威说明"); }

@@ -2,16 +2,21 @@
 #include "Application.h"
 
 #include "AppSettings.h"
+#include "CommandLine.h"
 #include "EventLoopWaiter.h"
 #include "MainWindow.h"
+#include "QuitAfterLoad.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 bool InstallQtTranslations()
 {
@@ -24,9 +29,31 @@ bool InstallQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
+namespace {
+
+std::vector<std::string> Arguments(int Argc, char** Argv) { return {Argv + 1, Argv + Argc}; }
+
+// The files named on the command line, read once QApplication took its own options out of
+// Argv. The words left passed the first reading, so they pass this one.
+QStringList FilesToOpen(int Argc, char** Argv)
+{
+    std::string error;
+    const std::optional<TWindowOptions> options = ParseWindowOptions(Arguments(Argc, Argv), error);
+    QStringList files;
+    if (options)
+        for (const std::string& file : options->Files)
+            files << QFile::decodeName(QByteArray::fromStdString(file));
+    return files;
+}
+
+} // namespace
+
 int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>& Started)
 {
+    if (const std::optional<int> status = AnswerOnTerminal(Arguments(Argc, Argv)))
+        return *status;
     QApplication application(Argc, Argv);
+    const QStringList files = FilesToOpen(Argc, Argv);
 
     InstallQtTranslations();
     // Numbers, sizes and dates in Qt's own dialogs as the window's language writes them.
@@ -42,14 +69,11 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     TLogView view(session);
     auto frmMain = std::make_unique<TfrmMain>(view);
     frmMain->show();
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) {
-        QTimer::singleShot(0, frmMain.get(), [window = frmMain.get(), files = arguments.mid(1)] {
-            window->OpenFiles(files);
-        });
-    }
-    if (Started)
-        QTimer::singleShot(0, frmMain.get(), [&Started, window = frmMain.get()] { Started(*window); });
+    if (!files.isEmpty())
+        QTimer::singleShot(0, frmMain.get(), [window = frmMain.get(), files] { window->OpenFiles(files); });
+    const std::function<void(TfrmMain&)> started = Started ? Started : QuitAfterLoadHook(!files.isEmpty());
+    if (started)
+        QTimer::singleShot(0, frmMain.get(), [&started, window = frmMain.get()] { started(*window); });
     const int result = QApplication::exec();
     frmMain.reset();
     return result;

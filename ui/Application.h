@@ -7,8 +7,9 @@ class TfrmMain;
 
 // The whole life of the program: the application title, the session, its view and the main
 // window, the event loop, and the teardown in reverse, the window first and the store last.
-// "pelorin FILE..." opens the files once the window shows. Started, when given, runs once
-// the window is up (tests).
+// "pelorin FILE..." opens the files once the window shows; --help and --version are answered
+// on the terminal without a window (CommandLine.h). Started, when given, runs once the window
+// is up (tests); else PELORIN_QUIT_AFTER_LOAD may close it after the load (QuitAfterLoad.h).
 // Loads Qt's own Chinese texts (buttons, file dialog, standard messages), so that the whole
 // window speaks one language. False when they are not installed: Qt's English stays.
 bool InstallQtTranslations();

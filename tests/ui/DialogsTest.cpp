@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "FilterDialog.h"
 #include "UiTestSupport.h"
+#include "base/Version.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -110,7 +111,9 @@ private slots:
                 QVERIFY(about.isModal());
                 QCOMPARE(about.parent(), &window);
                 QCOMPARE(about.windowTitle(), QStringLiteral("关于 Pelorin"));
-                QCOMPARE(Child<QLabel>(about, "lblSoftName")->text(), QStringLiteral("Pelorin  1.0"));
+                // The version is project()'s: 1.0 as the About box always said.
+                QCOMPARE(Child<QLabel>(about, "lblSoftName")->text(),
+                         QStringLiteral("Pelorin  ") + QString::fromLatin1(PelorinVersion));
                 QCOMPARE(about.size(), QSize(506, 290));
                 QTest::keyClick(&about, Qt::Key_Escape);
                 QVERIFY(about.isVisible());

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The window's command line: its options, the files it names, and Qt's options passed over.
+#include "CommandLine.h"
+
+#include <QTest>
+
+namespace {
+
+std::vector<std::string> Words(const QString& Text)
+{
+    std::vector<std::string> words;
+    for (const QString& word : Text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        words.push_back(word.toStdString());
+    return words;
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each case: the arguments; then --help and --version, and the files named, or false and
+    // the usage error.
+    void ReadsOptionsAndFiles_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<bool>("version");
+        QTest::addColumn<QString>("files"); // or the error
+        const auto row = [](const char* Name, const char* Args, bool Valid, bool Help, bool Version,
+                            const char* Files) {
+            QTest::newRow(Name) << QString::fromUtf8(Args) << Valid << Help << Version << QString::fromUtf8(Files);
+        };
+        row("nothing", "", true, false, false, "");
+        row("files and folders", "a.log logs/ b.zip", true, false, false, "a.log logs/ b.zip");
+        row("help among files", "a.log --help", true, true, false, "a.log");
+        row("-h", "-h", true, true, false, "");
+        row("version after a file", "a.log --version", true, false, true, "a.log");
+        row("after --, options are files", "-- --help -x.log", true, false, false, "--help -x.log");
+        row("a lone dash is a file", "-", true, false, false, "-");
+        row("Qt's options are passed over", "-reverse -widgetcount a.log", true, false, false, "a.log");
+        row("an unknown option", "a.log --follow", false, false, false, "unknown option --follow");
+    }
+
+    void ReadsOptionsAndFiles()
+    {
+        QFETCH(QString, args);
+        QFETCH(bool, valid);
+        QFETCH(bool, help);
+        QFETCH(bool, version);
+        QFETCH(QString, files);
+        std::string error;
+        const std::optional<TWindowOptions> options = ParseWindowOptions(Words(args), error);
+        QCOMPARE(options.has_value(), valid);
+        if (!options) {
+            QCOMPARE(QString::fromStdString(error), files);
+            return;
+        }
+        QCOMPARE(options->Help, help);
+        QCOMPARE(options->Version, version);
+        QCOMPARE(options->Files, Words(files));
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"

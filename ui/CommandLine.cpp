@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "CommandLine.h"
+
+#include "base/Version.h"
+
+#include <cstdio>
+
+const char* const WindowUsage =
+    "usage: pelorin [--version] [--help] [FILE|FOLDER...]\n"
+    "\n"
+    "Opens a window on IIS W3C logs. Each FILE is opened at start, read as one log with\n"
+    "the others: a folder stands for the logs in it and its subfolders (*.log and the\n"
+    "compressed kinds), and a log may be compressed with gzip, bzip2, xz or zstd, or be a\n"
+    "zip archive of logs.\n"
+    "\n"
+    "  --help          print this text\n"
+    "  --version       print the program's name and version\n"
+    "  --              end of options\n";
+
+namespace {
+
+enum TExitCode { ExitOk = 0, ExitUsage = 2 };
+
+bool IsQtOption(const std::string& Arg) { return Arg.size() > 1 && Arg[0] == '-' && Arg[1] != '-'; }
+
+} // namespace
+
+std::optional<TWindowOptions> ParseWindowOptions(const std::vector<std::string>& Args, std::string& Error)
+{
+    TWindowOptions options;
+    bool optionsEnded = false;
+    for (const std::string& arg : Args) {
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.Files.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
+        } else if (!IsQtOption(arg)) {
+            Error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::optional<int> AnswerOnTerminal(const std::vector<std::string>& Args)
+{
+    std::string error;
+    const std::optional<TWindowOptions> options = ParseWindowOptions(Args, error);
+    if (!options) {
+        std::fprintf(stderr, "pelorin: %s\n", error.c_str());
+        std::fputs(WindowUsage, stderr);
+        return ExitUsage;
+    }
+    if (options->Help) {
+        std::fputs(WindowUsage, stdout);
+        return ExitOk;
+    }
+    if (options->Version) {
+        std::printf("pelorin %s\n", PelorinVersion);
+        return ExitOk;
+    }
+    return std::nullopt;
+}
