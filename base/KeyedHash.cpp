@@ -29,10 +29,10 @@ struct TSecret {
     }
 };
 
+// Drawn before main, while the program has one thread, for the reason of the crawler list
+// (logstore/Crawlers.cpp): the helpers of a walk or of the statistics hash at once.
+const TSecret Secret;
+
 } // namespace
 
-const unsigned char* TKeyedHash::ProcessSecret()
-{
-    static const TSecret secret;
-    return secret.Bytes.data();
-}
+const unsigned char* TKeyedHash::ProcessSecret() { return Secret.Bytes.data(); }

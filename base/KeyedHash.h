@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    // Drawn from std::random_device on first use; the same for every caller in the process.
+    // Drawn from std::random_device as the program starts; the same for every caller.
     static const unsigned char* ProcessSecret();
 
     const unsigned char* FSecret;

@@ -11,12 +11,17 @@ const std::string_view SpiderNames =
     "FAST-WebCrawler,Microsoft-ATL-Native,TurnitinBot,WebGather,Sleipnir,MSNbot,Slurp,sohu-search,"
     "MSIECrawler,Alexa,sogou,QQsoso";
 
-const TStrArray& SpiderList()
-{
-    // The names hold no blanks and no quotes: splitting at every comma is all it takes.
-    static const TStrArray list = SplitStr(SpiderNames, ",");
-    return list;
-}
+namespace {
+
+// Made before main, while the program has one thread: helpers of a walk read it at once, and
+// a helper must not be first to make a static (ThreadSanitizer's runtime of g++ 12 leaves a
+// thread waiting for ever on a static whose making failed on another, out of memory).
+// The names hold no blanks and no quotes: splitting at every comma is all it takes.
+const TStrArray Spiders = SplitStr(SpiderNames, ",");
+
+} // namespace
+
+const TStrArray& SpiderList() { return Spiders; }
 
 bool IsSpiderIn(const TStrArray& List, std::string_view UserAgent)
 {
