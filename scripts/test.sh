@@ -9,16 +9,20 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# A test that hangs fails after a quarter of an hour instead of holding up every phase after it.
+timeout=900
+# ccache (when installed) finds the objects of another clone of the same sources too.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
 bash scripts/install-deps.sh || exit 1
 
 plain() {
-    bash scripts/build.sh build && ctest --test-dir build --output-on-failure -j "$jobs"
+    bash scripts/build.sh build && ctest --test-dir build --output-on-failure --timeout "$timeout" -j "$jobs"
 }
 
 sanitized() {
     bash scripts/build.sh build-asan -DPELORIN_SANITIZE=ON -DPELORIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+        ctest --test-dir build-asan --output-on-failure --timeout "$timeout" -j "$jobs"
 }
 
 # The fuzz target (core libraries only, built with clang) for 60 seconds over a copy of the
@@ -54,7 +58,7 @@ threaded() {
         -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null &&
         cmake --build build-tsan -j "$jobs" --target pelorin-query pelorin_text_tests pelorin_logstore_tests \
             pelorin_filtering_tests pelorin_statistics_tests pelorin_export_tests pelorin_view_tests &&
-        TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+        TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout "$timeout" -j "$jobs" \
             -E '^ui\.|^package\.|LoadLimits\.FileOver4GiB'
 }
 

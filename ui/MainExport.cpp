@@ -91,8 +91,6 @@ void TfrmMain::ExportShownRows(const QString& FileName, bool CsvRaw)
         progress.setObjectName(QStringLiteral("dlgExportProgress"));
         progress.setWindowTitle(QStringLiteral("导出"));
         progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(0);
-        progress.setValue(0);
         // The export runs on the session's worker; the dialog's events go on meanwhile.
         const QMetaObject::Connection cancel =
             connect(&progress, &QProgressDialog::canceled, this, [this] { FView.RequestStop(); });
@@ -103,7 +101,10 @@ void TfrmMain::ExportShownRows(const QString& FileName, bool CsvRaw)
                 else
                     progress.setValue(Value * 5);
             });
-        const bool done = FView.Export(QFile::encodeName(FileName).toStdString(), layout);
+        // Showing the dialog runs its events: a cancel may come before the export begins.
+        progress.setMinimumDuration(0);
+        progress.setValue(0);
+        const bool done = !progress.wasCanceled() && FView.Export(QFile::encodeName(FileName).toStdString(), layout);
         disconnect(cancel);
         disconnect(advance);
         progress.close();
