@@ -5,6 +5,7 @@
 #include "LogListView.h"
 #include "MainWindow.h"
 #include "RecentFiles.h"
+#include "SearchBox.h"
 #include "StatsPanel.h"
 
 #include <QApplication>
@@ -96,6 +97,15 @@ void TfrmMain::RunCommand(const std::function<void()>& Command)
 {
     try {
         Command();
+        QStringList warnings;
+        for (const TSearchWarning& warning : FView.SearchWarnings())
+            warnings << QString::fromStdString(SearchWarningText(warning, TMessageLanguage::Chinese));
+        ShowSearchMessage(warnings.join(QStringLiteral("；")), false);
+        FSearchRefused = false;
+    } catch (const ESearchError& error) {
+        FSearchRefused = true;
+        // Said under the box, which keeps the text to be mended; the list is as it was.
+        ShowSearchMessage(QString::fromUtf8(error.what()), true);
     } catch (const std::bad_alloc&) {
         ShowMessage(QStringLiteral("内存不足，无法完成这项操作。"));
     } catch (const EKeywordEncodingError& error) {
@@ -296,8 +306,14 @@ void TfrmMain::Refilter(const TFilterSettings& Filter)
 
 void TfrmMain::ApplyFilter() { Refilter(FilterOfControls(true)); }
 
-// A search looks through every file again.
-void TfrmMain::btnSearchClick() { Refilter(FilterOfControls(false)); }
+// A search looks through every file again; one that ran is kept in the box's history.
+void TfrmMain::btnSearchClick()
+{
+    const QString text = edtKeyword->text();
+    Refilter(FilterOfControls(false));
+    if (!FSearchRefused)
+        FSearchBox->Remember(text);
+}
 
 void TfrmMain::edtKeywordKeyPress(QChar Key)
 {

@@ -101,10 +101,3 @@ void TfrmMain::mOpenFolderClick()
         OpenFiles({*folder});
 }
 
-void TfrmMain::mFilter_FileClick()
-{
-    if (FView.CurrentRecord() < 0)
-        return;
-    edtKeyword->clear(); // the records of that file, all of them
-    RunCommand([this] { FView.FilterOnCurrentFile(); });
-}

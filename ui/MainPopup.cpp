@@ -34,12 +34,20 @@ void TfrmMain::mnuPopPopup()
         {mFilter_UserAgent, colUserAgent, "筛选: UserAgent = "},
         {mFilter_status, colStatus, "筛选: status = "},
     };
-    for (const auto& item : items) {
+    QAction* const excludes[] = {mExclude_Uri, mExclude_IP, mExclude_UserAgent, mExclude_status};
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const auto& item = items[i];
         const bool shown = current && FView.Store().HasField(item.Column);
         item.Item->setVisible(shown);
-        if (shown)
-            item.Item->setText(QString::fromUtf8(item.Prefix) + LiteralCaption(Utf8Text(FView.FieldText(row, item.Column))));
+        excludes[i]->setVisible(shown);
+        if (!shown)
+            continue;
+        const QString value = LiteralCaption(Utf8Text(FView.FieldText(row, item.Column)));
+        item.Item->setText(QString::fromUtf8(item.Prefix) + value);
+        // "排除: uri = /a.html" beside "筛选: uri = /a.html".
+        excludes[i]->setText(QStringLiteral("排除") + QString::fromUtf8(item.Prefix).mid(2) + value);
     }
+    findChild<QAction*>(QStringLiteral("mExcludeSeparator"))->setVisible(current);
     // With more than one file open: the records of the current record's file.
     const bool severalFiles = current && FView.SeveralFiles();
     mFilter_File->setVisible(severalFiles);

@@ -38,10 +38,7 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
         if (size < wanted)
             resizeDocks({FStatsPanel}, {wanted}, beside ? Qt::Horizontal : Qt::Vertical);
     });
-    connect(FStatsPanel, &TStatsPanel::FilterRequested, this, [this](const QString& Text) {
-        edtKeyword->setText(Text);
-        ApplyFilter();
-    });
+    connect(FStatsPanel, &TStatsPanel::FilterRequested, this, &TfrmMain::SearchWithTerm);
 
     QAction* toggle = FStatsPanel->toggleViewAction();
     toggle->setObjectName(QStringLiteral("mViewStats"));

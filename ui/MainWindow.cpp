@@ -45,6 +45,7 @@ namespace {
 constexpr int ClientWidth = 1134;
 constexpr int ClientHeight = 602;
 constexpr int ToolBarHeight = 41;
+constexpr int SearchMessageHeight = 22;
 constexpr int StatusBarHeight = 19;
 // The tool bar's right end holds the progress bar of a walk and, right of it, the statistics
 // button, so that the bar never covers the button; the search frame ends before the bar.
@@ -210,6 +211,7 @@ void TfrmMain::CreateControls()
 
     CreateSortControls();
     CreateExportControls();
+    CreateSearchAids();
     CreateShortcuts();
     // Every tool-bar control stays in sight: the search frame keeps room for a narrowed box and
     // the search button, and some rows stay below the bar.
@@ -272,6 +274,16 @@ void TfrmMain::CreateMenus()
     connect(mFilter_status, &QAction::triggered, this, &TfrmMain::mFilter_statusClick);
     mFilter_File = Named(mnuPop->addAction(QStringLiteral("筛选: 文件 = ")), "mFilter_File");
     connect(mFilter_File, &QAction::triggered, this, &TfrmMain::mFilter_FileClick);
+    Named(mnuPop->addSeparator(), "mExcludeSeparator");
+    const std::pair<QAction**, int> excludes[] = {{&mExclude_Uri, colUriStem},
+                                                  {&mExclude_IP, colClientIP},
+                                                  {&mExclude_UserAgent, colUserAgent},
+                                                  {&mExclude_status, colStatus}};
+    const char* const excludeNames[] = {"mExclude_Uri", "mExclude_IP", "mExclude_UserAgent", "mExclude_status"};
+    for (std::size_t i = 0; i < std::size(excludes); ++i) {
+        *excludes[i].first = Named(mnuPop->addAction(QStringLiteral("排除")), excludeNames[i]);
+        connect(*excludes[i].first, &QAction::triggered, this, [this, column = excludes[i].second] { ExcludeColumn(column); });
+    }
 }
 
 // Keys of a desktop viewer beside the menu's: Ctrl+F to the search box, F5 searches again,
@@ -413,7 +425,12 @@ void TfrmMain::PlaceControls()
     ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
     if (btnStats != nullptr)
         btnStats->setGeometry(width - StatsButtonRightGap, 8, 60, 25);
-    lstLog->setGeometry(0, ToolBarHeight, width, std::max(0, height - ToolBarHeight));
+    // The search's message, when there is one, sits between the tool bar and the list.
+    const int messageHeight = lblSearchMessage != nullptr && !lblSearchMessage->isHidden() ? SearchMessageHeight : 0;
+    if (messageHeight > 0)
+        lblSearchMessage->setGeometry(0, ToolBarHeight, width, messageHeight);
+    const int listTop = ToolBarHeight + messageHeight;
+    lstLog->setGeometry(0, listTop, width, std::max(0, height - listTop));
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* Event)

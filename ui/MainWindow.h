@@ -29,6 +29,7 @@ class QToolButton;
 class TLogCellDelegate;
 class TLogListView;
 class TRecentFiles;
+class TSearchBox;
 class TStatsPanel;
 
 // The main window: tool bar, quick filters and smart search, the virtual log list, the
@@ -101,6 +102,11 @@ public:
     void mFilter_IPClick();
     void mFilter_UserAgentClick();
     void mFilter_statusClick();
+    // "排除" of a column: adds -column:"value" of the current record to the box's text.
+    void ExcludeColumn(int Column);
+    // Adds Term to what the box holds (a term alone when it is empty) and searches.
+    void SearchWithTerm(const QString& Term);
+    const TSearchBox& SearchBox() const { return *FSearchBox; }
 
     // Stands in for the modal open dialog: returns the chosen file, or nothing when the
     // user cancels. Tests set it; by default the dialog is shown.
@@ -155,6 +161,9 @@ private:
 
     // Runs a command, showing an error it raises in the application's message box.
     void RunCommand(const std::function<void()>& Command);
+    // Under the box: why the search cannot run (red), or what it said besides its records.
+    void ShowSearchMessage(const QString& Text, bool Error);
+    void CreateSearchAids();
     void ShowMessage(const QString& Text);
     // The filter of the tool bar's boxes and search text; the file filter is kept or dropped.
     TFilterSettings FilterOfControls(bool KeepFile) const;
@@ -216,6 +225,13 @@ private:
     QAction* mFilter_IP = nullptr;
     QAction* mFilter_UserAgent = nullptr;
     QAction* mFilter_status = nullptr;
+    QAction* mExclude_Uri = nullptr;
+    QAction* mExclude_IP = nullptr;
+    QAction* mExclude_UserAgent = nullptr;
+    QAction* mExclude_status = nullptr;
+    QLabel* lblSearchMessage = nullptr;
+    TSearchBox* FSearchBox = nullptr;
+    bool FSearchRefused = false; // the last command's search could not be run
     TStatsPanel* FStatsPanel = nullptr;
     QToolButton* btnStats = nullptr;
     QMenu* mnuHeader = nullptr;

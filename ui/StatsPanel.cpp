@@ -5,6 +5,7 @@
 #include "StatsCharts.h"
 #include "WindowFont.h"
 #include "text/LogDateTime.h"
+#include "view/SearchTerms.h"
 
 #include <QChartView>
 #include <QFormLayout>
@@ -355,8 +356,27 @@ void TStatsPanel::FillTopList(QTableWidget* Table, const std::optional<std::vect
     }
 }
 
+// The exact term of the entry, so that the list shows the records it counts: "/" alone, not
+// every URI holding a slash; a 404 entry with its status.
 void TStatsPanel::Clicked(QTableWidget* Table, int Row)
 {
-    if (const QTableWidgetItem* item = Table->item(Row, 0); item != nullptr && !item->text().isEmpty())
-        emit FilterRequested(item->text());
+    const QTableWidgetItem* item = Table->item(Row, 0);
+    if (item == nullptr || item->text().isEmpty())
+        return;
+    const std::string value = item->text().toStdString();
+    const auto term = [&](int Column) { return QString::fromStdString(ColumnTerm(Column, value, TTermUse::Exactly)); };
+    if (Table == FStatusCodes) {
+        emit FilterRequested(term(colStatus));
+        return;
+    }
+    const std::size_t list = static_cast<std::size_t>(std::find(std::begin(FTopLists), std::end(FTopLists), Table) - std::begin(FTopLists));
+    switch (list) {
+    case tlClientIPs: emit FilterRequested(term(colClientIP)); break;
+    case tlUserAgents: emit FilterRequested(term(colUserAgent)); break;
+    case tlReferers: emit FilterRequested(term(colReferer)); break;
+    case tlNotFoundUris:
+        emit FilterRequested(term(colUriStem) + QLatin1Char(' ') + QString::fromStdString(ColumnTerm(colStatus, "404", TTermUse::Exactly)));
+        break;
+    default: emit FilterRequested(term(colUriStem)); break;
+    }
 }

@@ -16,7 +16,7 @@ class QTableWidget;
 // The "统计" panel: the figures of the shown records, recomputed after every filter walk on
 // the view's statistics worker while the list stays usable. Nothing is computed while it is hidden; it
 // catches up when shown. A click on an entry of a top list or on a status code asks for
-// the list to be narrowed to it (FilterRequested), as the row menu's filter items do.
+// the list to be narrowed to exactly the records it counts (FilterRequested gives the term).
 class TStatsPanel : public QDockWidget {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ public:
     int Computations() const { return FComputations; }
 
 signals:
-    void FilterRequested(const QString& Text);
+    void FilterRequested(const QString& Term);
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -163,7 +163,13 @@ private slots:
         QCOMPARE(item->text(), QStringLiteral("筛选: 文件 = u_ex160302.log"));
         item->trigger();
         QCOMPARE(Column(4), Texts({"/新.html"}));
-        Window().btnSearchClick(); // a search looks through every file again
+        // The box says so, and a search keeps it until the term is taken out.
+        auto* box = Child<QLineEdit>(Window(), "edtKeyword");
+        QCOMPARE(box->text(), QStringLiteral("file:=\"%1\"").arg(Put("u_ex160302.log", DayTwo)));
+        Window().btnSearchClick();
+        QCOMPARE(Column(4), Texts({"/新.html"}));
+        box->clear();
+        Window().btnSearchClick();
         QCOMPARE(Rows().rowCount(), 3);
 
         Window().OpenFiles({Put("u_ex160301.log", DayOne)});

@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QCompleter>
+#include <QLabel>
 #include <QMenu>
 
 namespace {
@@ -85,7 +87,10 @@ private slots:
         QCOMPARE(Shown(), (QStringList{QStringLiteral("复制 (&C)"), QStringLiteral("-"),
                                        QStringLiteral("筛选: uri = /robots.txt"), QStringLiteral("筛选: ip = 66.249.71.1"),
                                        QStringLiteral("筛选: UserAgent = Googlebot/2.1"),
-                                       QStringLiteral("筛选: status = 404")}));
+                                       QStringLiteral("筛选: status = 404"), QStringLiteral("-"),
+                                       QStringLiteral("排除: uri = /robots.txt"), QStringLiteral("排除: ip = 66.249.71.1"),
+                                       QStringLiteral("排除: UserAgent = Googlebot/2.1"),
+                                       QStringLiteral("排除: status = 404")}));
         QVERIFY(Item("mCopy").isEnabled());
     }
 
@@ -149,7 +154,9 @@ private slots:
         List().selectRow(0);
         QCOMPARE(Shown(), (QStringList{QStringLiteral("复制 (&C)"), QStringLiteral("-"),
                                        QStringLiteral("筛选: uri = /a.html"), QStringLiteral("筛选: ip = 10.0.0.1"),
-                                       QStringLiteral("筛选: status = 200")}));
+                                       QStringLiteral("筛选: status = 200"), QStringLiteral("-"),
+                                       QStringLiteral("排除: uri = /a.html"), QStringLiteral("排除: ip = 10.0.0.1"),
+                                       QStringLiteral("排除: status = 200")}));
     }
 
     void CopySkipsEmptyColumnsAndEndsEachWithABlank()
@@ -187,6 +194,76 @@ private slots:
         Window().mFilter_UserAgentClick();
         QCOMPARE(keyword->text(), QString());
         QCOMPARE(Uris().size(), 3); // only the ticked box filters
+    }
+
+    // "排除" adds -column:"value" to what the box holds and leaves those records out.
+    void ExcludeItemsAddANegatedTermToTheBox()
+    {
+        Open(Records);
+        auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        Search("404"); // /robots.txt and /Index.html (no style sheets)
+        List().selectRow(0);
+        Window().mnuPopPopup();
+        Item("mExclude_Uri").trigger();
+        QCOMPARE(keyword->text(), QStringLiteral("404 -uri:\"/robots.txt\""));
+        QCOMPARE(Uris(), QStringList{QStringLiteral("/Index.html")});
+        List().selectRow(0);
+        Window().mnuPopPopup();
+        Item("mExclude_IP").trigger();
+        QCOMPARE(keyword->text(), QStringLiteral("404 -uri:\"/robots.txt\" -ip:10.0.0.22"));
+        QCOMPARE(Uris(), QStringList());
+    }
+
+    // A search that cannot run is named under the box, which keeps its text, and the list
+    // stays; a column that no log declares is said; a search that runs clears the message.
+    void TheBoxSaysWhyASearchCannotRun()
+    {
+        Open(Records);
+        auto* message = Child<QLabel>(Window(), "lblSearchMessage");
+        auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        QVERIFY(message->isHidden());
+        Search("404");
+        Search("status:abc");
+        QVERIFY(message->isVisible());
+        QVERIFY2(message->text().contains(QStringLiteral("abc")), qPrintable(message->text()));
+        QCOMPARE(keyword->text(), QStringLiteral("status:abc"));
+        QCOMPARE(Uris().size(), 2);
+        QVERIFY(List().geometry().top() >= message->geometry().bottom()); // the list moves down, not under it
+        Search("host:x"); // no log declares cs-host: nothing matches, and the box says why
+        QVERIFY(message->isVisible());
+        QVERIFY2(message->text().contains(QStringLiteral("cs-host")), qPrintable(message->text()));
+        QCOMPARE(Uris(), QStringList());
+        Search("");
+        QVERIFY(message->isHidden());
+    }
+
+    // The searches that ran, newest first and kept across a restart, come back with Up and
+    // Down; a column name is completed as a term begins.
+    void TheBoxRemembersSearchesAndCompletesColumnNames()
+    {
+        Open(Records);
+        Search("404");
+        Search("status:abc"); // refused: not kept
+        Search("mozilla");
+        auto* keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        keyword->setText(QStringLiteral("typed"));
+        QTest::keyClick(keyword, Qt::Key_Up);
+        QCOMPARE(keyword->text(), QStringLiteral("mozilla"));
+        QTest::keyClick(keyword, Qt::Key_Up);
+        QCOMPARE(keyword->text(), QStringLiteral("404"));
+        QTest::keyClick(keyword, Qt::Key_Down);
+        QTest::keyClick(keyword, Qt::Key_Down);
+        QCOMPARE(keyword->text(), QStringLiteral("typed"));
+
+        FWindow.reset();
+        QVERIFY(StartWindow());
+        keyword = Child<QLineEdit>(Window(), "edtKeyword");
+        QTest::keyClick(keyword, Qt::Key_Up);
+        QCOMPARE(keyword->text(), QStringLiteral("mozilla"));
+
+        keyword->clear();
+        QTest::keyClicks(keyword, QStringLiteral("404 -sta"));
+        QCOMPARE(keyword->completer()->currentCompletion(), QStringLiteral("404 -status:"));
     }
 };
 

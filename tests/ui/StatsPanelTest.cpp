@@ -156,20 +156,23 @@ private slots:
         QCOMPARE(Column("tblStatsTopUris", 1), Texts({"1", "1"}));
         QCOMPARE(Column("tblStatsTopAgents", 4), Texts({"是", ""}));
 
-        // A click on a URI searches for it, and the panel follows the narrowed list.
+        // A click on a URI adds its exact term: the list narrows to the records it counts.
+        auto* box = Child<QLineEdit>(Window(), "edtKeyword");
         ClickEntry("tblStatsTopUris", QStringLiteral("/a.html"));
-        QCOMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("/a.html"));
-        QTRY_COMPARE(Column("tblStatsTopUris", 0), Texts({"/a.html"}));
-        QCOMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
-        QCOMPARE(Window().View().RowCount(), 2);
+        QCOMPARE(box->text(), QStringLiteral("404 uri:=\"/a.html\""));
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("1 / 4"));
+        QCOMPARE(Column("tblStatsTopUris", 0), Texts({"/a.html"}));
+        QCOMPARE(Window().View().RowCount(), 1);
 
-        // And a click on a status code.
+        // A new question narrows step by step: a status code, then an address.
+        box->clear();
+        Window().btnSearchClick();
+        QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("4 / 4"));
         ClickEntry("tblStatsStatus", QStringLiteral("404"));
-        QCOMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("404"));
+        QCOMPARE(box->text(), QStringLiteral("status:404"));
         QTRY_COMPARE(Figure("lblStatsShown"), QStringLiteral("2 / 4"));
-        ClickEntry("tblStatsStatus", QStringLiteral("404"));
         ClickEntry("tblStatsTopIPs", QStringLiteral("10.0.0.2"));
-        QTRY_COMPARE(Child<QLineEdit>(Window(), "edtKeyword")->text(), QStringLiteral("10.0.0.2"));
+        QCOMPARE(box->text(), QStringLiteral("status:404 ip:10.0.0.2"));
         QTRY_COMPARE(Column("tblStatsTopIPs", 0), Texts({"10.0.0.2"}));
     }
 
