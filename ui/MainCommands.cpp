@@ -79,6 +79,27 @@ QString SearchProblemText(TSearchProblem Problem)
 // Whether Paths asks for one file, which keeps the messages a single log always had.
 bool IsOneFile(const QStringList& Paths) { return Paths.size() == 1 && !QFileInfo(Paths.front()).isDir(); }
 
+// Why a file could not be read, in the window's words first; the system's or the decoder's
+// own words follow as the detail.
+QString LoadFailureText(const TLoadFailure& Failure)
+{
+    const QString detail = QString::fromUtf8(Failure.Cause.c_str());
+    QString reason;
+    switch (Failure.Kind) {
+    case TLoadFailureKind::lfUnreadable:
+        if (Failure.Error != 0)
+            return FileErrorText(Failure.Error);
+        reason = QStringLiteral("无法读取");
+        break;
+    case TLoadFailureKind::lfCutShort: reason = QStringLiteral("压缩数据不完整，文件可能被截断"); break;
+    case TLoadFailureKind::lfDamaged: reason = QStringLiteral("压缩文件或归档已损坏"); break;
+    case TLoadFailureKind::lfBadHeader: return detail; // the whole message already
+    case TLoadFailureKind::lfNotRegular: reason = QStringLiteral("不是普通文件（管道、设备等），未读取"); break;
+    case TLoadFailureKind::lfNestedArchive: reason = QStringLiteral("归档中的归档，未读取"); break;
+    }
+    return detail.isEmpty() ? reason : QStringLiteral("%1（%2）").arg(reason, detail);
+}
+
 } // namespace
 
 // "*" and not "*.*": on Linux many logs have no dot in their names.
@@ -248,9 +269,7 @@ void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadOutcome& Outc
         std::rethrow_exception(Outcome.Failure);
     const TWebLog& store = FView.Store();
     const std::vector<TLoadFailure>& failures = store.Failures();
-    const auto reasonOf = [](const TLoadFailure& Failure) {
-        return Failure.Error != 0 ? FileErrorText(Failure.Error) : QString::fromUtf8(Failure.Cause.c_str());
-    };
+    const auto reasonOf = [](const TLoadFailure& Failure) { return LoadFailureText(Failure); };
     if (failures.empty())
         return;
     if (IsOneFile(Paths) && failures.size() == 1) {

@@ -144,7 +144,8 @@ private slots:
         const QString message = MessageOf([&] { Window().OpenFiles({one, missing, broken, two}); });
         QVERIFY2(message.startsWith(QStringLiteral("以下 2 个文件未能完整读取：")), qPrintable(message));
         QVERIFY2(message.contains(missing + QStringLiteral(": 文件不存在")), qPrintable(message));
-        QVERIFY2(message.contains(broken + QStringLiteral(": ")), qPrintable(message));
+        // The window's words first, the decoder's own after them.
+        QVERIFY2(message.contains(broken + QStringLiteral(": 压缩")), qPrintable(message));
         QCOMPARE(Window().StatusPanelText(0), QStringLiteral("文件名: 2 个文件"));
         QCOMPARE(Rows().rowCount(), 3);
     }
