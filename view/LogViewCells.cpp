@@ -3,8 +3,8 @@
 #include "LogView.h"
 
 #include "export/WriteRecords.h"
-#include "text/CaseFold.h"
 #include "text/Gb18030Converter.h"
+#include "text/TextOrder.h"
 #include "text/Utf8Text.h"
 
 #include <array>
@@ -50,27 +50,6 @@ std::string TLogView::RecordText(std::int32_t Record) const
     return LogTextToUtf8(text, Store().EncodingOf(Record));
 }
 
-namespace {
-
-unsigned char Folded(char Ch) { return static_cast<unsigned char>(AsciiUpper(Ch)); }
-
-// The start of Cell against Prefix in the order of a text sort: negative when the cell sorts
-// before every text that starts with Prefix, 0 when it starts with it.
-int ComparePrefix(std::string_view Cell, std::string_view Prefix)
-{
-    for (std::size_t i = 0; i < Prefix.size(); ++i) {
-        if (i == Cell.size())
-            return -1;
-        const unsigned char a = Folded(Cell[i]);
-        const unsigned char b = Folded(Prefix[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return 0;
-}
-
-} // namespace
-
 std::int32_t TLogView::FindRowStartingWith(int Column, std::string_view Typed, std::int32_t From) const
 {
     const std::int32_t rows = RowCount();
@@ -90,7 +69,8 @@ std::int32_t TLogView::FindRowStartingWith(int Column, std::string_view Typed, s
         if (prefix.empty())
             return -1;
         const auto order = [&](std::int32_t Row) {
-            const int compared = ComparePrefix(FieldBytes(Row, Column), prefix);
+            // The sort's own text order: the rows that start with the prefix lie together.
+            const int compared = ComparePrefixInTextOrder(FieldBytes(Row, Column), prefix, Store().Encoding());
             return FSortDescending ? -compared : compared;
         };
         std::int32_t low = 0, high = rows; // the first row whose order is not below the prefix
@@ -107,7 +87,7 @@ std::int32_t TLogView::FindRowStartingWith(int Column, std::string_view Typed, s
     for (std::int32_t step = 0; step < rows; ++step) {
         const std::int32_t row = (From + step) % rows;
         const std::string& prefix = prefixes[static_cast<std::size_t>(RowEncoding(row))];
-        if (!prefix.empty() && ComparePrefix(FieldBytes(row, Column), prefix) == 0)
+        if (!prefix.empty() && ComparePrefixInTextOrder(FieldBytes(row, Column), prefix, RowEncoding(row)) == 0)
             return row;
     }
     return -1;

@@ -219,6 +219,24 @@ TEST_F(LogViewTest, TypedTextFindsTheFirstRowThatStartsWithItSortedOrNot)
     EXPECT_EQ(View.FindRowStartingWith(colUriStem, "/A", 0), 3);
 }
 
+// Typing follows the sort's text order: in GB18030 a letter that is a trail byte is not
+// folded, so 時 (95 72) does not start like 昍 (95 52).
+TEST_F(LogViewTest, TypingOnASortedGb18030ColumnFindsTheCharacterTyped)
+{
+    Open("#Fields: date time cs-uri-stem\n"
+         "2026-03-01 10:00:00 /\x95\x72\n"
+         "2026-03-01 10:00:01 /\x95\x52\n"
+         "2026-03-01 10:00:02 /\xD6\xD0\xFF\n"); // a byte that is no character: GB18030
+    View.Refilter({});
+    ASSERT_EQ(View.Store().Encoding(), TTextEncoding::Gb18030);
+    View.Sort(colUriStem, false); // /昍 /時 /中
+    ASSERT_EQ(Shown(), (std::vector<std::int32_t>{1, 0, 2}));
+    EXPECT_EQ(View.FindRowStartingWith(colUriStem, "/\xE6\x99\x82", 0), 1); // 時
+    EXPECT_EQ(View.FindRowStartingWith(colUriStem, "/\xE6\x98\x8D", 0), 0); // 昍
+    View.Sort(-1, false);
+    EXPECT_EQ(View.FindRowStartingWith(colUriStem, "/\xE6\x99\x82", 1), 0); // row by row, from the second
+}
+
 TEST_F(LogViewTest, ASearchTheLogsCannotWriteIsSaidAndShowsNothing)
 {
     Open("#Fields: date time cs-uri-stem\n2026-03-01 10:00:00 /\xD6\xD0\xFF.html\n");
