@@ -66,9 +66,16 @@ void Walk(const TWebLog& Log, TEncodedTests& Tests, std::int32_t OnlyFile, std::
 {
     constexpr std::int32_t prefetchDistance = 16;
     const std::vector<TLogFile>& files = Log.Files();
-    std::size_t file = files.empty() ? 0 : Log.FileIndexOf(Begin);
-    for (std::int32_t first = Begin; first < End; ++file) {
-        const std::int32_t last = file + 1 < files.size() ? std::min(End, files[file + 1].FirstRecord) : End;
+    const std::vector<TRecordRange>& ranges = Log.Ranges();
+    // The ranges of records from one file, in record order (a followed file has several).
+    auto range = std::upper_bound(ranges.begin(), ranges.end(), Begin,
+                                  [](std::int32_t R, const TRecordRange& Range) { return R < Range.FirstRecord; });
+    if (range != ranges.begin())
+        --range;
+    for (std::int32_t first = Begin; first < End; ++range) {
+        const bool known = range != ranges.end();
+        const std::int32_t last = known && range + 1 != ranges.end() ? std::min(End, range[1].FirstRecord) : End;
+        const std::size_t file = known ? static_cast<std::size_t>(range->File) : 0;
         TRecordTest& test = Tests.For(files.empty() ? Log.Encoding() : files[file].Encoding);
         const bool tested = OnlyFile < 0 || static_cast<std::size_t>(OnlyFile) == file;
         if (!files.empty())
@@ -84,6 +91,8 @@ void Walk(const TWebLog& Log, TEncodedTests& Tests, std::int32_t OnlyFile, std::
                 return;
         }
         first = std::max(first, last);
+        if (!known)
+            break;
     }
 }
 

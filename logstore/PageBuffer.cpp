@@ -91,6 +91,26 @@ bool TPageBuffer::ReserveAddressSpace(std::size_t Bytes)
     return true;
 }
 
+bool TPageBuffer::MoveIntoAddressSpace(std::size_t Bytes)
+{
+    const std::size_t capacity = RoundUp(Bytes, HugePage);
+    if (capacity <= FCapacity)
+        return true;
+    char* region = MapAligned(capacity, MAP_NORESERVE);
+    if (region == nullptr)
+        return false;
+    if (FData != nullptr) {
+        // The old pages replace the start of the new region.
+        if (::mremap(FData, FCapacity, FCapacity, MREMAP_MAYMOVE | MREMAP_FIXED, region) == MAP_FAILED) {
+            ::munmap(region, capacity);
+            return false;
+        }
+    }
+    FData = region;
+    FCapacity = capacity;
+    return true;
+}
+
 void TPageBuffer::ShrinkTo(std::size_t Bytes)
 {
     const std::size_t capacity = RoundUp(Bytes, HugePage);

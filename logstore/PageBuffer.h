@@ -24,6 +24,10 @@ public:
     // move. Pages cost memory once they are written. Falls back to Reserve where the system
     // commits every mapping (strict overcommit).
     bool ReserveAddressSpace(std::size_t Bytes);
+    // Moves the content (its pages, not a copy) to the start of a fresh reservation of Bytes
+    // of address space, so that it can grow to Bytes without ever moving again; false, with
+    // nothing changed, where no such reservation is to be had (strict overcommit).
+    bool MoveIntoAddressSpace(std::size_t Bytes);
     // Gives back the pages beyond Bytes in place: the data never moves.
     void ShrinkTo(std::size_t Bytes);
     void Release();

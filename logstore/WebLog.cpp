@@ -3,6 +3,8 @@
 
 #include "ArchiveDecoder.h"
 #include "BlankScanner.h"
+#include "FollowedFile.h"
+#include "LoadMessages.h"
 #include "RecordEstimate.h"
 #include "RequestKind.h"
 #include "base/HelperThread.h"
@@ -20,8 +22,6 @@ namespace {
 
 constexpr std::string_view SoftwareDirective = "#Software: Microsoft Internet Information Services";
 constexpr std::string_view FieldsDirective = "#fields: ";
-constexpr std::string_view BadHeaderMessage = "无法解析日志标题: ";
-constexpr std::string_view OutOfMemoryMessage = "内存不足，日志文件未能完整载入: ";
 
 // Whether Line begins with Prefix, bytes compared through the case-fold table: the same
 // answer as PosText(Prefix, Line, 0) == 1 without scanning the rest of the line.
@@ -70,6 +70,12 @@ bool TWebLog::InUtf8Log(const TFileText& Text, std::size_t LineStart) const
     return FHasByteOrderMark || (!FEarlierUtf8Error && Text.Utf8ErrorSoFar() >= LineStart);
 }
 
+// However a load ends (also by an error), what it parsed is what readers see.
+struct TWebLog::TShowParsedAtEnd {
+    TWebLog& Log;
+    ~TShowParsedAtEnd() { Log.ShowParsed(); }
+};
+
 TWebLog::TWebLog() { Clear(); }
 
 TWebLog::~TWebLog() { Clear(); }
@@ -80,14 +86,19 @@ void TWebLog::Clear()
     FHasField.fill(false);
     FFieldMap.clear();
     FLastMappedToken = -1;
+    EndFollowing();
     FCount = 0;
+    FShownCount = 0;
     FRecordCapacity = 0;
+    FRecordsFixed = false;
     FRecordPages.Release();
     FWideFields.clear();
     FText = nullptr;
     FTexts.clear();
     FArena.Release();
     FFiles.clear();
+    FRanges.clear();
+    FFileEnds.clear();
     FFailures.clear();
     FHasByteOrderMark = false;
     FEarlierUtf8Error = false;
@@ -101,8 +112,9 @@ bool TWebLog::LoadFromFile(const std::string& FileName, std::stop_token Stop)
     FFileName = FileName;
     Clear();
     FBudget.Reset(AvailableMemory());
+    const TShowParsedAtEnd shown{*this};
 
-    const TFileEnd end = LoadPlainFile(FileName, false, Stop);
+    const TReadEnd end = LoadPlainFile(FileName, false, Stop);
     if (end.Status == TFileText::TStatus::NotOpened) {
         Clear();
         FFileError = end.Error;
@@ -134,6 +146,7 @@ bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
     FFileName = Plan.Sources.empty() ? std::string() : Plan.Sources.front().Path;
     Clear();
     FBudget.Reset(AvailableMemory());
+    const TShowParsedAtEnd shown{*this};
     FFailures = Plan.Failures;
     std::uint8_t format = 0;
     const auto settle = [&] {
@@ -146,7 +159,7 @@ bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
         if (Stop.stop_requested())
             break;
         if (source.Compression == TCompression::cmNone) {
-            const TFileEnd end = LoadPlainFile(source.Path, source.FromFolder, Stop);
+            const TReadEnd end = LoadPlainFile(source.Path, source.FromFolder, Stop);
             if (end.Parse.Why == TParseEnd::TWhy::OutOfMemory || end.Status == TFileText::TStatus::OutOfMemory) {
                 settle();
                 throw EWebLogError(std::string(OutOfMemoryMessage) + source.Path);
@@ -165,7 +178,7 @@ bool TWebLog::LoadFromFiles(const TLoadPlan& Plan, std::stop_token Stop)
     return FCount > 0;
 }
 
-void TWebLog::NoteFailure(const std::string& Path, const TFileEnd& End)
+void TWebLog::NoteFailure(const std::string& Path, const TReadEnd& End)
 {
     if (End.Parse.Why == TParseEnd::TWhy::BadDirective)
         FFailures.push_back({Path, std::string(BadHeaderMessage) + End.Parse.Line, 0, true, TLoadFailureKind::lfBadHeader});
@@ -178,7 +191,7 @@ void TWebLog::NoteFailure(const std::string& Path, const TFileEnd& End)
 
 // Reads one plain file into a text of its own as the next file of the store; a large one on
 // a helper thread while this one parses what has arrived.
-TWebLog::TFileEnd TWebLog::LoadPlainFile(const std::string& Path, bool FromFolder, std::stop_token Stop)
+TWebLog::TReadEnd TWebLog::LoadPlainFile(const std::string& Path, bool FromFolder, std::stop_token Stop)
 {
     auto owned = std::make_unique<TFileText>(TextMemory());
     TFileText& text = *owned;
@@ -269,8 +282,14 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
     FText->Cancel(); // parsing may end before reading does: the rest is not needed
     FText->WaitBeyond(std::numeric_limits<std::size_t>::max() >> 1); // reading has ended: its UTF-8 check is done
     SettleEncoding(end.Consumed);
-    if (FCount > first || FFormat != 0) // anything else is not a log (a read-me in an archive)
-        FFiles.push_back({first, Path, Entry, FEncoding, FFileColumns});
+    if (FCount > first || FFormat != 0) { // anything else is not a log (a read-me in an archive)
+        AddFile({first, Path, Entry, FEncoding, FFileColumns});
+        // Only a file read whole into one text can be followed on from where it ended.
+        const bool whole = end.Why == TParseEnd::TWhy::Complete && FText == &Text && Entry.empty();
+        TFileEnd& fileEnd = FFileEnds.emplace_back();
+        if (whole)
+            fileEnd = {Text.Data(), Text.WaitBeyond(0).Bytes, FFieldMap, FLastMappedToken, FFormat, FFileColumns};
+    }
     return end;
 }
 
@@ -290,9 +309,18 @@ bool TWebLog::EveryFileIn(TTextEncoding Encoding) const
 
 std::size_t TWebLog::FileIndexOf(std::int32_t Record) const
 {
-    const auto after = std::upper_bound(FFiles.begin(), FFiles.end(), Record,
-                                        [](std::int32_t R, const TLogFile& File) { return R < File.FirstRecord; });
-    return after == FFiles.begin() ? 0 : static_cast<std::size_t>(after - FFiles.begin() - 1);
+    const auto after = std::upper_bound(FRanges.begin(), FRanges.end(), Record,
+                                        [](std::int32_t R, const TRecordRange& Range) { return R < Range.FirstRecord; });
+    return after == FRanges.begin() ? 0 : static_cast<std::size_t>(after[-1].File);
+}
+
+void TWebLog::AddFile(TLogFile File)
+{
+    const auto index = static_cast<std::int32_t>(FFiles.size());
+    // A file without records gets a range of none: the next file's range starts at the same
+    // record, and FileIndexOf finds the last range that starts at or before a record.
+    FRanges.push_back({File.FirstRecord, index});
+    FFiles.push_back(std::move(File));
 }
 
 // Walks the text line by line as it arrives. A line is parsed once its LF, and the bytes
@@ -410,7 +438,12 @@ bool TWebLog::ParseFieldsHeader(std::string_view Line)
         for (int column = 0; column < FieldCount; ++column) {
             if (tokens[i] == FieldNames[static_cast<std::size_t>(column)]) {
                 FFieldMap[i] = column;
-                FHasField[static_cast<std::size_t>(column)] = true;
+                if (FFollowing) { // readers see the published flags: these wait for PublishAppended
+                    const std::lock_guard lock(FFollowLock);
+                    FReadyHasField[static_cast<std::size_t>(column)] = true;
+                } else {
+                    FHasField[static_cast<std::size_t>(column)] = true;
+                }
                 FFileColumns = static_cast<std::uint16_t>(FFileColumns | 1u << column);
                 FLastMappedToken = static_cast<int>(i);
             }
@@ -507,6 +540,8 @@ void TWebLog::ReserveRecords(std::size_t Count)
             throw std::bad_alloc();
         return;
     }
+    if (FRecordsFixed) // following: the array must not move under its readers
+        throw std::bad_alloc();
     if (!FRecordPages.Reserve(Count * sizeof(TLogRecord)))
         throw std::bad_alloc();
     FRecordCapacity = std::min(FRecordPages.Capacity() / sizeof(TLogRecord), maxRecords);

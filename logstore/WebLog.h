@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -38,6 +39,27 @@ struct TLogFile {
     bool Declares(int Column) const { return (DeclaredColumns >> Column & 1u) != 0; }
     // The path, and the entry inside an archive after a colon: what a file column shows.
     std::string ColumnText() const { return EntryName.empty() ? FileName : FileName + ":" + EntryName; }
+};
+
+// A run of consecutive records that came from one file (an index in TWebLog::Files). A
+// loaded store has one range per file; a followed file that grows adds a range wherever
+// another file's records came in between.
+struct TRecordRange {
+    std::int32_t FirstRecord = 0;
+    std::int32_t File = 0;
+};
+
+// What following a store's files told about them (TWebLog::ReadAppended), for the front.
+struct TFollowNote {
+    enum class TKind : std::uint8_t {
+        Reread,      // shrank or was replaced: read again from its start
+        Stopped,     // no longer followed (a bad fields directive, a file that is no log)
+        Disappeared, // gone: no longer followed
+        OutOfMemory, // memory ran out: what was read stays, nothing is followed any more
+    };
+    TKind Kind;
+    std::string FileName;
+    std::string Message; // the loader's message where there is one
 };
 
 // The in-memory log store. It owns the text of the log files it loaded and the records
@@ -75,20 +97,58 @@ public:
     // The same for paths of files and folders, without a look at the memory first.
     bool LoadFromFiles(const std::vector<std::string>& Paths, std::stop_token Stop = {});
 
+    // ---- Following: the store grows as the files are written (WebLogFollow.cpp).
+    // Nothing in memory moves as it grows: the record array is then one reservation of
+    // address space (see BeginFollowing) committed as it fills, and new text goes into new
+    // blocks of the text arena, so every record pointer and field view handed out stays
+    // valid. Records of appended lines are numbered on from the end of the store; Ranges
+    // tells which file each came from.
+    //
+    // One thread (the follower) calls ReadAppended and AddFollowedFile; it parses into the
+    // space beyond Count(), which nothing else reads. Another thread publishes what it parsed
+    // with PublishAppended, while nothing reads the store. Everything below Count() and the
+    // published Files and Ranges never change while following; Clear and the loads must not
+    // run while the follower does.
+    //
+    // Starts following the plain files of the store (compressed ones are complete): each
+    // from where its load ended, by its field map at that point. Call it after a load, while
+    // nothing reads the store. False when the record array cannot be given its room.
+    bool BeginFollowing();
+    // Reads the new complete lines of every followed file (a line without its LF waits) and
+    // parses them; a file that shrank or was replaced is read again from its start, unless
+    // its first bytes are those read before (a copy that goes on). Returns what the front
+    // should be told. Follower thread only.
+    std::vector<TFollowNote> ReadAppended();
+    // Follows a file that appeared (a new log in a followed folder), read from its start as
+    // a new file of the store; false when it is already followed. Follower thread only.
+    bool AddFollowedFile(const std::string& Path);
+    // The paths followed, and whether anything still is. Follower thread only.
+    std::vector<std::string> FollowedPaths() const;
+    bool AnyFollowed() const;
+    // Records parsed and not yet published (any thread).
+    std::int32_t WaitingRecords() const;
+    // Makes what the follower parsed visible: Count, Files, Ranges, HasField grow. Returns
+    // the count before. Call it while nothing reads the store.
+    std::int32_t PublishAppended();
+    void EndFollowing();
+
     // Rebuilds the field map from a fields directive and adds to the declared columns;
     // false when the line yields no field names.
     bool ParseFieldsHeader(std::string_view Line);
 
     const TLogRecord* GetRecord(std::int32_t Index) const
     {
-        return (Index >= 0 && Index < FCount) ? Records() + Index : nullptr;
+        return (Index >= 0 && Index < FShownCount) ? Records() + Index : nullptr;
     }
-    std::int32_t Count() const { return FCount; }
+    // The published records (see PublishAppended): those a load read, and those taken in since.
+    std::int32_t Count() const { return FShownCount; }
     bool HasField(int Column) const { return FHasField[static_cast<std::size_t>(Column)]; }
 
     // The encoding of the first file; EncodingOf tells that of a record's file.
     TTextEncoding Encoding() const { return FEncoding; }
     const std::vector<TLogFile>& Files() const { return FFiles; }
+    // Which file each record came from, in record order; the first starts at record 0.
+    const std::vector<TRecordRange>& Ranges() const { return FRanges; }
     // Whether any, or every, file of the store is in Encoding; with no file, the store's own.
     bool AnyFileIn(TTextEncoding Encoding) const;
     bool EveryFileIn(TTextEncoding Encoding) const;
@@ -101,6 +161,7 @@ public:
     // The files of the last LoadFromFiles that could not be read whole, in path order.
     const std::vector<TLoadFailure>& Failures() const { return FFailures; }
     const std::string& FileName() const { return FFileName; }
+    // The format and field map of the last file parsed; not to be read while following.
     std::uint8_t Format() const { return FFormat; }
     const std::vector<std::int32_t>& FieldMap() const { return FFieldMap; }
     // The text the records view, without its padding (empty when nothing is loaded): for
@@ -117,6 +178,7 @@ public:
 
 private:
     enum class TLineResult { Handled, EndOfReading, BadDirective };
+    struct TShowParsedAtEnd;
     // Where and why parsing stopped; Consumed is an offset into the text buffer.
     struct TParseEnd {
         enum class TWhy { Complete, DataBeforeFields, BadDirective, OutOfMemory, Stopped };
@@ -129,18 +191,18 @@ private:
     TLogRecord* Records() { return reinterpret_cast<TLogRecord*>(FRecordPages.Data()); }
 
     // How the reading of one file ended.
-    struct TFileEnd {
+    struct TReadEnd {
         TParseEnd Parse;
         TFileText::TStatus Status;
         int Error;
     };
-    TFileEnd LoadPlainFile(const std::string& Path, bool FromFolder, std::stop_token Stop);
+    TReadEnd LoadPlainFile(const std::string& Path, bool FromFolder, std::stop_token Stop);
     void LoadArchive(const TLogSource& Source, std::stop_token Stop);
     TTextMemory TextMemory() { return {&FArena, &FBudget}; }
     // Parses a text someone else fills as the next file of the store.
     TParseEnd ParseFile(TFileText& Text, const std::string& Path, const std::string& Entry, std::stop_token Stop);
     // Files in a multi-file load: what went wrong in one, kept and the load goes on.
-    void NoteFailure(const std::string& Path, const TFileEnd& End);
+    void NoteFailure(const std::string& Path, const TReadEnd& End);
 
     // Parses one text of a file; FileStart for its first (a file that outgrew its text goes
     // on in others).
@@ -152,6 +214,19 @@ private:
     TLogRecord& AppendRecord();
     void ReserveRecords(std::size_t Count);
     void SettleEncoding(std::size_t ConsumedEnd);
+    // Makes the records parsed so far the published ones (at the end of a load).
+    void ShowParsed() { FShownCount = FCount; }
+    // Adds the file being parsed, from record First, to Files and Ranges (a load).
+    void AddFile(TLogFile File);
+
+    struct TFollowedFile;
+    // Reads the new bytes of one followed file; false when it is no longer followed.
+    bool ReadFollowed(TFollowedFile& File, std::vector<TFollowNote>& Notes);
+    // Parses the complete lines of [Begin, End) as records of File; returns the bytes used
+    // (up to the last LF), or throws std::bad_alloc.
+    std::size_t ParseAppended(TFollowedFile& File, char* Begin, char* End, TLineResult& Result);
+    // Records from First on came from File: adds a range when they do not go on the last one.
+    void NoteRange(TFollowedFile& File, std::int32_t First);
     bool InUtf8Log(const TFileText& Text, std::size_t LineStart) const;
 
     std::string FFileName;
@@ -166,12 +241,37 @@ private:
     std::vector<std::unique_ptr<TFileText>> FTexts; // one or more per file, in file order
     TFileText* FText = nullptr;                     // the text being parsed
     std::vector<TLogFile> FFiles;
+    std::vector<TRecordRange> FRanges;
+    // Per file, where its load ended, for following it on from there: its text when it was
+    // read whole into one (else null), the bytes read, and the parse state at its end.
+    struct TFileEnd {
+        const char* Start = nullptr;
+        std::size_t Bytes = 0;
+        std::vector<std::int32_t> FieldMap;
+        int LastMappedToken = -1;
+        std::uint8_t Format = 0;
+        std::uint16_t Columns = 0;
+    };
+    std::vector<TFileEnd> FFileEnds;
     std::vector<TLoadFailure> FFailures;
     bool FHasByteOrderMark = false;
     bool FEarlierUtf8Error = false; // bad UTF-8 in an earlier text of the file being parsed
     TPageBuffer FRecordPages;
-    std::int32_t FCount = 0;
+    std::int32_t FCount = 0;      // records parsed
+    std::int32_t FShownCount = 0; // records published: what readers see
     std::size_t FRecordCapacity = 0;
+    bool FRecordsFixed = false; // the record array is reserved whole: growing past it runs out of memory
+    // Following (WebLogFollow.cpp). The follower's own state, and what it parsed for
+    // PublishAppended under FFollowLock.
+    std::vector<std::unique_ptr<TFollowedFile>> FFollowed;
+    std::int32_t FTailFile = -1; // the file of the range that ends at FCount
+    bool FFollowing = false;
+    mutable std::mutex FFollowLock;
+    std::int32_t FReadyCount = 0;
+    std::vector<TLogFile> FReadyFiles;
+    std::vector<TRecordRange> FReadyRanges;
+    std::array<bool, FieldCount> FReadyHasField{};
+    std::vector<std::pair<std::int32_t, std::uint16_t>> FReadyColumns; // published files that declare more
     std::deque<TWideFields> FWideFields;
     TTextEncoding FEncoding = TTextEncoding::Utf8;
     int FFileError = 0;
