@@ -8,6 +8,12 @@ bool WriteRecords(TRecordWriter& Writer, const TWebLog& Log, const TIntegerList&
                   const TProgress& Progress, std::stop_token Stop)
 {
     Writer.WriteHeader();
+    return WriteMoreRecords(Writer, Log, Rows, Progress, Stop);
+}
+
+bool WriteMoreRecords(TRecordWriter& Writer, const TWebLog& Log, const TIntegerList& Rows,
+                      const TProgress& Progress, std::stop_token Stop)
+{
     std::vector<std::string> fileNames;
     if (Writer.Layout().FileColumn)
         for (const TLogFile& file : Log.Files())

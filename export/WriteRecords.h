@@ -14,3 +14,6 @@
 // was written so far stays in Writer, unflushed.
 bool WriteRecords(TRecordWriter& Writer, const TWebLog& Log, const TIntegerList& Rows,
                   const TProgress& Progress = {}, std::stop_token Stop = {});
+// The same records without the header: more records after those written (following).
+bool WriteMoreRecords(TRecordWriter& Writer, const TWebLog& Log, const TIntegerList& Rows,
+                      const TProgress& Progress = {}, std::stop_token Stop = {});

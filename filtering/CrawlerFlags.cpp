@@ -99,3 +99,12 @@ std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log, std::int32_t P
                     [&] { FlagRange(Log, 0, middle, flags.data()); });
     return flags;
 }
+
+void ExtendCrawlerFlags(const TWebLog& Log, std::vector<std::uint8_t>& Flags)
+{
+    const auto first = static_cast<std::int32_t>(Flags.size());
+    if (Log.Count() <= first)
+        return;
+    Flags.resize(static_cast<std::size_t>(Log.Count()));
+    FlagRange(Log, first, Log.Count(), Flags.data());
+}

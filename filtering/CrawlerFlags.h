@@ -13,6 +13,8 @@
 // done in two halves on two threads when a second thread can be had (TryStartHelperThread);
 // an error on the helper is thrown to the caller.
 std::vector<std::uint8_t> ComputeCrawlerFlags(const TWebLog& Log, std::int32_t ParallelThreshold);
+// Adds the flags of the records Log gained since Flags was made (a followed store grew).
+void ExtendCrawlerFlags(const TWebLog& Log, std::vector<std::uint8_t>& Flags);
 
 // The hash of a user agent in the table of distinct agents. Every byte counts, and it is keyed
 // by a secret of the process (base/KeyedHash.h): the agent is chosen by the visitor, and

@@ -193,10 +193,26 @@ void TFilterEngine::Run(const TWebLog& Log, const TFilterSettings& Settings, con
     Indices.AddItems(secondHalf);
 }
 
+void TFilterEngine::RunRange(const TWebLog& Log, const TFilterSettings& Settings, const TSearchQuery& Query,
+                             std::int32_t Begin, std::int32_t End, TIntegerList& Indices)
+{
+    End = std::min(End, Log.Count());
+    if (Begin >= End)
+        return;
+    const std::uint8_t* crawlerFlags =
+        (Settings.OnlySpider || Settings.HideSpider) ? CrawlerFlags(Log) : nullptr;
+    TEncodedTests tests(Log, Settings, Query, crawlerFlags);
+    Walk(Log, tests, Settings.OnlyFile, Begin, End, Indices, [](std::int32_t) { return true; });
+}
+
 const std::uint8_t* TFilterEngine::CrawlerFlags(const TWebLog& Log)
 {
-    if (FFlagsLog != &Log || FFlagsGeneration != Log.Generation() ||
-        FCrawlerFlags.size() != static_cast<std::size_t>(Log.Count())) {
+    const bool same = FFlagsLog == &Log && FFlagsGeneration == Log.Generation();
+    if (same && FCrawlerFlags.size() < static_cast<std::size_t>(Log.Count())) {
+        ExtendCrawlerFlags(Log, FCrawlerFlags); // a followed store grew: only its new records
+        return FCrawlerFlags.data();
+    }
+    if (!same || FCrawlerFlags.size() != static_cast<std::size_t>(Log.Count())) {
         FCrawlerFlags = ComputeCrawlerFlags(Log, FParallelThreshold);
         FFlagsLog = &Log;
         FFlagsGeneration = Log.Generation();

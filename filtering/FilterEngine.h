@@ -37,6 +37,12 @@ public:
     void Run(const TWebLog& Log, const TFilterSettings& Settings, const TSearchQuery& Query, TIntegerList& Indices,
              const TFilterProgress& Progress = {});
 
+    // Appends to Indices the records of [Begin, End) that pass, in ascending order, on the
+    // calling thread: the new records of a followed store. The search is compiled for Log as
+    // it is now (its files).
+    void RunRange(const TWebLog& Log, const TFilterSettings& Settings, const TSearchQuery& Query, std::int32_t Begin,
+                  std::int32_t End, TIntegerList& Indices);
+
     // Stores with fewer records are walked on the calling thread alone.
     void SetParallelThreshold(std::int32_t Records) { FParallelThreshold = Records; }
 

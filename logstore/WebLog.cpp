@@ -87,6 +87,7 @@ void TWebLog::Clear()
     FFieldMap.clear();
     FLastMappedToken = -1;
     EndFollowing();
+    DropAppended();
     FCount = 0;
     FShownCount = 0;
     FRecordCapacity = 0;

@@ -116,11 +116,13 @@ public:
     bool BeginFollowing();
     // Reads the new complete lines of every followed file (a line without its LF waits) and
     // parses them; a file that shrank or was replaced is read again from its start, unless
-    // its first bytes are those read before (a copy that goes on). Returns what the front
-    // should be told. Follower thread only.
-    std::vector<TFollowNote> ReadAppended();
+    // its first bytes are those read before (a copy that goes on). With Names, only the
+    // files of those names (in whatever folder) are looked at. Returns what the front should
+    // be told. Follower thread only.
+    std::vector<TFollowNote> ReadAppended(const std::vector<std::string>* Names = nullptr);
     // Follows a file that appeared (a new log in a followed folder), read from its start as
-    // a new file of the store; false when it is already followed. Follower thread only.
+    // a new file of the store; false when it is already followed or loaded (by its device
+    // and inode, or its path). Follower thread only.
     bool AddFollowedFile(const std::string& Path);
     // The paths followed, and whether anything still is. Follower thread only.
     std::vector<std::string> FollowedPaths() const;
@@ -130,6 +132,7 @@ public:
     // Makes what the follower parsed visible: Count, Files, Ranges, HasField grow. Returns
     // the count before. Call it while nothing reads the store.
     std::int32_t PublishAppended();
+    // Stops following (once the follower has ended); what was parsed can still be published.
     void EndFollowing();
 
     // Rebuilds the field map from a fields directive and adds to the declared columns;
@@ -227,6 +230,7 @@ private:
     std::size_t ParseAppended(TFollowedFile& File, char* Begin, char* End, TLineResult& Result);
     // Records from First on came from File: adds a range when they do not go on the last one.
     void NoteRange(TFollowedFile& File, std::int32_t First);
+    void DropAppended();
     bool InUtf8Log(const TFileText& Text, std::size_t LineStart) const;
 
     std::string FFileName;

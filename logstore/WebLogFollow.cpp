@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <limits>
 #include <new>
@@ -98,18 +99,28 @@ void TWebLog::EndFollowing()
 {
     FFollowed.clear();
     FFollowing = false;
+}
+
+void TWebLog::DropAppended()
+{
     const std::lock_guard lock(FFollowLock);
     FReadyFiles.clear();
     FReadyRanges.clear();
     FReadyColumns.clear();
     FReadyHasField.fill(false);
-    FReadyCount = FCount;
+    FReadyCount = 0;
 }
 
 bool TWebLog::AddFollowedFile(const std::string& Path)
 {
     const auto named = [&](const TLogFile& File) { return File.FileName == Path; };
-    if (std::any_of(FFollowed.begin(), FFollowed.end(), [&](const auto& File) { return File->Path == Path; }))
+    struct stat status {};
+    const bool identified = ::stat(Path.c_str(), &status) == 0;
+    // Told apart by device and inode, as a load tells them, whatever the spelling of the path.
+    if (std::any_of(FFollowed.begin(), FFollowed.end(), [&](const auto& File) {
+            return File->Path == Path || (identified && File->Identified && File->Device == status.st_dev &&
+                                          File->Inode == status.st_ino);
+        }))
         return false;
     {
         const std::lock_guard lock(FFollowLock); // Files grows under it
@@ -158,10 +169,17 @@ std::int32_t TWebLog::PublishAppended()
     return before;
 }
 
-std::vector<TFollowNote> TWebLog::ReadAppended()
+std::vector<TFollowNote> TWebLog::ReadAppended(const std::vector<std::string>* Names)
 {
     std::vector<TFollowNote> notes;
     for (std::size_t i = 0; i < FFollowed.size();) {
+        if (Names != nullptr) {
+            const std::string name = std::filesystem::path(FFollowed[i]->Path).filename().string();
+            if (std::find(Names->begin(), Names->end(), name) == Names->end()) {
+                ++i;
+                continue;
+            }
+        }
         bool goesOn = true;
         try {
             goesOn = ReadFollowed(*FFollowed[i], notes);

@@ -15,10 +15,11 @@ void LetGo(std::unique_ptr<TWebLog> Store)
 
 TLogSession::TLogSession(TWorkWaiter& Waiter) : FWork(Waiter) {}
 
-TLogSession::~TLogSession() = default;
+TLogSession::~TLogSession() { StopFollowing(); }
 
 TLoadOutcome TLogSession::Load(const TLoadPlan& Plan)
 {
+    StopFollowing();
     FPlan = Plan;
     FLoading = true;
     struct TLoadingScope {
@@ -51,6 +52,30 @@ TLoadOutcome TLogSession::Load(const TLoadPlan& Plan)
 
 void TLogSession::Clear()
 {
+    StopFollowing();
     FStore->Clear();
     FPlan = {};
+}
+
+bool TLogSession::StartFollowing(std::vector<std::string> Folders, TFollowEvents Events)
+{
+    if (FFollower || FLoading)
+        return FFollower != nullptr;
+    if (!FStore->BeginFollowing())
+        return false;
+    FFollower = std::make_unique<TFollowThread>(*FStore, std::move(Folders), std::move(Events));
+    if (!FFollower->Started()) {
+        FFollower.reset();
+        FStore->EndFollowing();
+        return false;
+    }
+    return true;
+}
+
+void TLogSession::StopFollowing()
+{
+    if (!FFollower)
+        return;
+    FFollower.reset(); // stops and joins
+    FStore->EndFollowing();
 }

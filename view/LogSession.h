@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BackgroundWork.h"
+#include "FollowThread.h"
 #include "logstore/LogSources.h"
 #include "logstore/WebLog.h"
 
@@ -42,10 +43,25 @@ public:
     // The plan of the last load (the files asked for, and those that could not be listed).
     const TLoadPlan& Plan() const { return FPlan; }
 
+    // ---- Following: the store grows as its files are written.
+    // Starts following the plain files of the last load, on a thread of the session (see
+    // TFollowThread); in Folders (the folders that were opened) new log files are followed
+    // from their start. Events are called on that thread. False when following cannot start
+    // (no thread, no inotify, no room for the records to grow); then nothing is followed.
+    // A load, a clear and the session's end stop following first.
+    bool StartFollowing(std::vector<std::string> Folders, TFollowEvents Events);
+    // Ends the follow thread (it wakes on its stop descriptor at once).
+    void StopFollowing();
+    bool Following() const { return FFollower != nullptr; }
+    // Publishes what the follow thread parsed (TWebLog::PublishAppended): for the view, while
+    // nothing reads the store. Returns the count before.
+    std::int32_t PublishAppended() { return FStore->PublishAppended(); }
+
 private:
     // Held by pointer: a store that an abandoned load still writes into is let go, never freed.
     std::unique_ptr<TWebLog> FStore = std::make_unique<TWebLog>();
     TBackgroundWork FWork; // declared after the store: it ends first
     TLoadPlan FPlan;
     bool FLoading = false;
+    std::unique_ptr<TFollowThread> FFollower; // declared last: it ends first
 };

@@ -142,6 +142,32 @@ public:
 
     // ---- Writing the shown rows (pelorin-query), in the writer's layout.
     void WriteRows(TRecordWriter& Writer) const;
+    // The records the last TakeInNewRecords added as rows (NewRecords), without a header.
+    void WriteNewRecords(TRecordWriter& Writer) const;
+
+    // ---- Following: the log grows as it is written
+    // A front turns following on with Session().StartFollowing (after an open; the folders it
+    // opened, and callbacks that the follow thread calls: "new records ready" and notes of a
+    // file read again, no longer followed, gone, or memory running out). It marshals "ready"
+    // to its own thread and there, when Busy() is Idle (else after BusyChanged(Idle)), calls
+    // TakeInNewRecords; batching is the front's (at most every 100-200 ms is plenty).
+    // Session().StopFollowing ends it; an open, a clear and closing the session end it too.
+    struct TTakenIn {
+        std::int32_t Records = 0; // records the store gained
+        std::int32_t Rows = 0;    // rows added: those of them that pass the filter
+        bool AtEnd = true;        // added after the last row; else put in their place in the sort
+    };
+    // Publishes the records the follow thread parsed, tests only them against the filter, sorts
+    // the ones that pass and merges them into the rows (never a re-sort of all rows), and
+    // tells RowsAdded. The statistics worker is cancelled when rows are added: the front
+    // starts it again. Nothing while a command runs (Busy), or while the rows are not a
+    // filter's result (they gain no rows; the store still grows). Throws what a walk throws.
+    TTakenIn TakeInNewRecords();
+    // The records the last TakeInNewRecords added as rows, in the order they arrived.
+    const TIntegerList& NewRecords() const { return FNewRecords; }
+    // The date and time fields of the store's last record ("date time"), empty without one:
+    // the time of the last new record while following.
+    std::string LastRecordTime() const;
 
     // For the walk's tests and benchmarks.
     TFilterEngine& Engine() { return FEngine; }
@@ -173,6 +199,7 @@ private:
     int FSortColumn = -1;
     bool FSortDescending = false;
     TIntegerList FRows;
+    TIntegerList FNewRecords;
     std::int32_t FCurrentRecord = -1;
     std::vector<std::string> FFileNames;
     TStatisticsWorker FStatistics; // declared last: it ends first

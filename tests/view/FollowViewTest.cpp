@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// Following through the session and the view: a writer appends while the follow thread
+// reads, and the view takes the new records into its filtered, sorted rows.
+#include "support/TempFolder.h"
+#include "view/LogView.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view Header = "#Software: Microsoft Internet Information Services 10.0\n"
+                                    "#Fields: cs-uri-stem sc-status\n";
+
+void Append(const std::string& Path, std::string_view Bytes)
+{
+    std::ofstream(Path, std::ios::binary | std::ios::app).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+}
+
+// A front: hears the follow thread, and takes new records in on its own thread.
+class FollowViewTest : public testing::Test {
+protected:
+    FollowViewTest()
+    {
+        Events.Ready = [this] {
+            const std::lock_guard lock(FLock);
+            FReady = true;
+            FWake.notify_one();
+        };
+        Events.Notes = [this](const std::vector<TFollowNote>& Notes) {
+            const std::lock_guard lock(FLock);
+            for (const TFollowNote& note : Notes)
+                FNotes.push_back(note.Kind);
+        };
+    }
+
+    std::vector<std::string> RowStems() const
+    {
+        std::vector<std::string> stems;
+        for (std::int32_t row = 0; row < View.RowCount(); ++row)
+            stems.push_back(View.FieldText(row, colUriStem));
+        return stems;
+    }
+
+    // Takes new records in as they are reported until the rows are Expected; fails after a
+    // bounded wait.
+    void WaitForRows(const std::vector<std::string>& Expected)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (RowStems() != Expected) {
+            {
+                std::unique_lock lock(FLock);
+                if (!FWake.wait_until(lock, deadline, [this] { return FReady; })) {
+                    ADD_FAILURE() << "the rows never became what was expected";
+                    break;
+                }
+                FReady = false;
+            }
+            View.TakeInNewRecords();
+        }
+        EXPECT_EQ(RowStems(), Expected);
+    }
+
+    std::vector<TFollowNote::TKind> Notes()
+    {
+        const std::lock_guard lock(FLock);
+        return FNotes;
+    }
+
+    TFolder Dir;
+    TBlockingWaiter Waiter;
+    TLogSession Session{Waiter};
+    TLogView View{Session};
+    TFollowEvents Events;
+
+private:
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FReady = false;
+    std::vector<TFollowNote::TKind> FNotes;
+};
+
+// A writer thread appends, pausing between steps; after each the filtered rows, sorted by
+// stem, hold exactly the records written so far that pass, each once.
+TEST_F(FollowViewTest, AWriterAppendsAndTheSortedFilteredRowsFollow)
+{
+    const std::string path = Dir.Put("u_ex261215.log", std::string(Header) + "/keep-b 200\n/drop-x 200\n/keep-d 200\n");
+    ASSERT_TRUE(View.Open(PlanLoad({path})).Loaded);
+    TFilterSettings filter;
+    filter.SearchText = "keep";
+    View.Refilter(filter);
+    View.Sort(colUriStem, false);
+    ASSERT_TRUE(Session.StartFollowing({}, Events));
+
+    struct TStep {
+        const char* Name;
+        std::function<void()> Write;
+        std::vector<std::string> Rows;
+    };
+    const std::string other = Dir / "other.log";
+    const std::vector<TStep> steps = {
+        {"lines and a half line: the half waits",
+         [&] { Append(path, "/keep-c 200\n/drop-y 200\n/keep-a 2"); },
+         {"/keep-b", "/keep-c", "/keep-d"}},
+        {"the rest of the half line, and one more",
+         [&] { Append(path, "00\n/keep-z 200\n"); },
+         {"/keep-a", "/keep-b", "/keep-c", "/keep-d", "/keep-z"}},
+        {"a new header block with its own field order",
+         [&] { Append(path, "#Software: Microsoft Internet Information Services 10.0\n#Fields: sc-status cs-uri-stem\n500 /keep-e\n"); },
+         {"/keep-a", "/keep-b", "/keep-c", "/keep-d", "/keep-e", "/keep-z"}},
+        {"truncated and written anew",
+         [&] { Dir.Put("u_ex261215.log", "#Fields: cs-uri-stem\n/keep-f\n"); },
+         {"/keep-a", "/keep-b", "/keep-c", "/keep-d", "/keep-e", "/keep-f", "/keep-z"}},
+        {"replaced by another file",
+         [&] {
+             Dir.Put("other.log", "#Fields: cs-uri-stem\n/keep-g\n/drop-g\n");
+             ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         },
+         {"/keep-a", "/keep-b", "/keep-c", "/keep-d", "/keep-e", "/keep-f", "/keep-g", "/keep-z"}},
+    };
+    std::binary_semaphore go{0};
+    std::binary_semaphore written{0};
+    std::jthread writer([&] {
+        for (const TStep& step : steps) {
+            go.acquire();
+            std::this_thread::sleep_for(20ms); // a pause, as a server writes
+            step.Write();
+            written.release();
+        }
+    });
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        go.release();
+        written.acquire();
+        WaitForRows(step.Rows);
+    }
+    EXPECT_EQ(Notes(), (std::vector<TFollowNote::TKind>{TFollowNote::TKind::Reread, TFollowNote::TKind::Reread}));
+    EXPECT_EQ(View.Store().Count(), 11);
+    EXPECT_EQ(View.LastRecordTime(), ""); // these records have no date or time
+    Session.StopFollowing();
+    EXPECT_FALSE(Session.Following());
+}
+
+// A followed folder: the log of a new day that appears in it is followed from its start.
+TEST_F(FollowViewTest, ANewDaysLogInAFollowedFolderIsPickedUp)
+{
+    Dir.Put("u_ex261214.log", std::string(Header) + "/day1 200\n");
+    const std::string folder = Dir.Path().string();
+    ASSERT_TRUE(View.Open(PlanLoad({folder})).Loaded);
+    View.Refilter({});
+    ASSERT_TRUE(Session.StartFollowing({folder}, Events));
+    Dir.Put("u_ex261215.log", "#Software: Microsoft Internet Information Services 10.0\n"
+                              "#Fields: date time cs-uri-stem sc-status\n"
+                              "2026-12-15 00:00:01 /day2 200\n");
+    WaitForRows({"/day1", "/day2"});
+    ASSERT_EQ(View.Store().Files().size(), 2u);
+    EXPECT_EQ(View.FileText(1), "u_ex261215.log");
+    EXPECT_EQ(View.LastRecordTime(), "2026-12-15 00:00:01");
+    EXPECT_TRUE(View.Store().HasField(colDate));
+}
+
+} // namespace
