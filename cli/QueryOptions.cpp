@@ -6,7 +6,7 @@
 const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
     "                     [--hide-spider] [--with-file] [--keyword TEXT] [--sort COLUMN[:desc]]\n"
-    "                     [--format tsv|csv] [--csv-raw] [--utf8] FILE...\n"
+    "                     [--format tsv|csv] [--csv-raw] [--utf8] [--follow] FILE...\n"
     "       pelorin-query --where-sql [--hide-image] [--only-spider] [--hide-spider]\n"
     "                     [--keyword TEXT]\n"
     "       pelorin-query --help | --version\n"
@@ -38,6 +38,11 @@ const char* const QueryUsage =
     "  --csv-raw       csv with every field as it stands, formulas too\n"
     "  --utf8          tsv in UTF-8 whatever the log's encoding (GB18030 converted, bytes\n"
     "                  that are no text as U+FFFD), as a log store needs it\n"
+    "  --follow        then go on printing the records that pass the filters as lines are\n"
+    "                  appended to the files (and new logs appear in a FILE that is a\n"
+    "                  folder), in the order they arrive whatever --sort says, until\n"
+    "                  interrupted (Ctrl+C ends it with status 0); not with --count,\n"
+    "                  --declared or --stats\n"
     "  --where-sql     print the filters and --keyword as a condition for the WHERE clause\n"
     "                  of the table of docs/LOG-STORE.md (ClickHouse); reads no FILE\n"
     "  --help          print this text\n"
@@ -93,6 +98,8 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.HideSpider = true;
         } else if (arg == "--with-file") {
             options.WithFile = true;
+        } else if (arg == "--follow") {
+            options.Follow = true;
         } else if (arg == "--where-sql") {
             options.WhereSql = true;
         } else if (arg == "--keyword") {
@@ -129,6 +136,10 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
     }
     if (options.Help || options.Version)
         return options;
+    if (options.Follow && (options.Count || options.Declared || options.Stats || options.WhereSql)) {
+        Error = "--follow prints records: not with --count, --declared, --stats or --where-sql";
+        return std::nullopt;
+    }
     if (options.WhereSql) {
         if (!files.empty()) {
             Error = "--where-sql reads no FILE";

@@ -19,6 +19,7 @@ struct TQueryOptions {
     bool HideSpider = false;
     bool WithFile = false;
     bool WhereSql = false; // print the search as a ClickHouse condition; no FILE is read
+    bool Follow = false;   // then print the records that pass as they are appended, until SIGINT
     std::string Keyword; // UTF-8, as given
     int SortColumn = -1; // a TLogColumn; -1 keeps file order
     bool SortDescending = false;

@@ -2,6 +2,7 @@
 // pelorin-query: the command-line face of the log store, for scripts and for checking the
 // loader against logs from elsewhere. Options, then a session and a view of it, as the window
 // has, then a writer: what the command line prints is what the window shows.
+#include "QueryFollow.h"
 #include "QueryOptions.h"
 #include "base/Version.h"
 #include "export/RecordWriter.h"
@@ -65,7 +66,7 @@ int SearchProblem(TSearchProblem Problem)
     return ExitOk;
 }
 
-int Query(const TQueryOptions& Options, TLogView& View)
+int Query(const TQueryOptions& Options, TLogView& View, int InterruptFd)
 {
     try {
         if (!Load(Options, View))
@@ -119,6 +120,8 @@ int Query(const TQueryOptions& Options, TLogView& View)
         Fail(std::string("cannot write the output: ") + std::strerror(out.Error()));
         return ExitLoadFailed;
     }
+    if (Options.Follow && !FollowAndPrint(View, Options.Files, out, InterruptFd))
+        return ExitLoadFailed;
     return ExitOk;
 }
 
@@ -126,11 +129,13 @@ int Query(const TQueryOptions& Options, TLogView& View)
 // other error with a message for the user.
 int Run(const TQueryOptions& Options)
 {
+    // Before any thread starts: every thread inherits the blocked signals.
+    const int interruptFd = Options.Follow ? TakeInterruptsAsEvents() : -1;
     try {
         TBlockingWaiter waiter;
         TLogSession session(waiter);
         TLogView view(session);
-        return Query(Options, view);
+        return Query(Options, view, interruptFd);
     } catch (const std::bad_alloc&) {
         Fail("内存不足，无法完成这项操作。");
     } catch (const std::exception& error) {
