@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "LogStatistics.h"
+#include "GrowingStatistics.h"
 
 #include "StatsAccumulator.h"
 #include "base/HelperThread.h"
@@ -295,7 +296,8 @@ std::vector<TTopEntry> Entries(const std::vector<const TSlot*>& Slots, const TWe
 // and say over how many records they are taken. Requests counted the request figures,
 // Clients the client figures (the same accumulator when one pass counted both), and the
 // tops are their top slots.
-TLogStatistics Finish(TStatsAccumulator& Requests, const TStatsAccumulator& Clients, const TRequestTops& RequestTops,
+TLogStatistics Finish(const TStatsAccumulator& Requests, const TStatsAccumulator& Clients,
+                      const TRequestTops& RequestTops,
                       const TClientTops& ClientTops, const TWebLog& Log)
 {
     TLogStatistics stats;
@@ -492,4 +494,19 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     if (!requestsDone || !clientsDone)
         return std::nullopt;
     return Finish(requests, clients, requestTops, clientTops, Log);
+}
+
+TGrowingStatistics::TGrowingStatistics(const TWebLog& Log)
+    : FLog(Log), FTimed(Log.HasField(colTimeTaken)), FCounts(Log)
+{
+}
+
+bool TGrowingStatistics::Add(const TIntegerList& Rows, std::int32_t Begin, std::int32_t End, std::stop_token Stop)
+{
+    return FCounts.AddRows(Rows, Begin, End, Stop);
+}
+
+TLogStatistics TGrowingStatistics::Figures() const
+{
+    return Finish(FCounts, FCounts, ChooseRequestTops(FCounts, FLog), ChooseClientTops(FCounts), FLog);
 }

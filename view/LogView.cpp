@@ -313,7 +313,7 @@ std::int32_t TLogView::CurrentRow() const
 
 std::uint64_t TLogView::StartStatistics(TStatisticsWorker::TDelivery Deliver)
 {
-    return FStatistics.Start(Store(), FRows, std::move(Deliver));
+    return FStatistics.Start(Store(), FRows, std::move(Deliver), FSession.Following());
 }
 
 std::optional<TLogStatistics> TLogView::ComputeStatistics() const { return ComputeLogStatistics(Store(), FRows); }

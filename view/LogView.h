@@ -156,11 +156,16 @@ public:
         std::int32_t Records = 0; // records the store gained
         std::int32_t Rows = 0;    // rows added: those of them that pass the filter
         bool AtEnd = true;        // added after the last row; else put in their place in the sort
+        // With rows added: the figures of all rows, the new ones added to the counts of the
+        // last statistics (started while following, and ended); empty when the front must
+        // start the statistics again.
+        std::optional<TLogStatistics> Statistics;
     };
     // Publishes the records the follow thread parsed, tests only them against the filter, sorts
     // the ones that pass and merges them into the rows (never a re-sort of all rows), and
-    // tells RowsAdded. The statistics worker is cancelled when rows are added: the front
-    // starts it again. Nothing while a command runs (Busy), or while the rows are not a
+    // tells RowsAdded. Statistics started while following keep their counts and the new rows
+    // are added to them (Statistics); a count still running is cancelled and the front starts
+    // it again. Nothing while a command runs (Busy), or while the rows are not a
     // filter's result (they gain no rows; the store still grows). Throws what a walk throws.
     TTakenIn TakeInNewRecords();
     // The records the last TakeInNewRecords added as rows, in the order they arrived.

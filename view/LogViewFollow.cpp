@@ -30,7 +30,7 @@ TLogView::TTakenIn TLogView::TakeInNewRecords()
     FEngine.RunRange(store, FFilter, query, before, after, FNewRecords);
     if (FNewRecords.Count() == 0)
         return taken;
-    FStatistics.Cancel(); // it reads the rows
+    const bool countsKept = FStatistics.Settle(); // a running count reads the rows: it ends first
 
     const std::int32_t* fresh = FNewRecords.Data();
     const std::int32_t freshCount = FNewRecords.Count();
@@ -66,6 +66,8 @@ TLogView::TTakenIn TLogView::TakeInNewRecords()
             rows.Add(record);
         FRows = std::move(rows);
     }
+    if (countsKept)
+        taken.Statistics = FStatistics.Grow(store, FNewRecords);
     if (FEvents != nullptr)
         FEvents->RowsAdded(taken.Rows, taken.AtEnd);
     return taken;

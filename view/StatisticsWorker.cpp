@@ -28,18 +28,30 @@ void YieldToTheFront()
 
 } // namespace
 
-std::uint64_t TStatisticsWorker::Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver)
+std::uint64_t TStatisticsWorker::Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver, bool Growing)
 {
     Cancel();
     const std::uint64_t run = ++FRun;
-    auto count = [&Log, &Rows, run, Deliver = std::move(Deliver)](std::stop_token Stop) {
+    FGrowing = std::make_shared<std::unique_ptr<TGrowingStatistics>>();
+    FDone = std::make_shared<std::atomic<bool>>(false);
+    auto count = [&Log, &Rows, run, Growing, kept = FGrowing, done = FDone,
+                  Deliver = std::move(Deliver)](std::stop_token Stop) {
         std::optional<TLogStatistics> stats;
         std::exception_ptr error;
         try {
-            stats = ComputeLogStatistics(Log, Rows, Stop);
+            if (Growing) {
+                auto counts = std::make_unique<TGrowingStatistics>(Log);
+                if (counts->Add(Rows, 0, Rows.Count(), Stop)) {
+                    stats = counts->Figures();
+                    *kept = std::move(counts);
+                }
+            } else {
+                stats = ComputeLogStatistics(Log, Rows, Stop);
+            }
         } catch (...) {
             error = std::current_exception();
         }
+        done->store(true, std::memory_order_release);
         if (stats || error)
             Deliver(run, std::move(stats), error);
     };
@@ -60,4 +72,32 @@ void TStatisticsWorker::Cancel()
         FWorker.request_stop();
         FWorker.join();
     }
+    FGrowing.reset();
+}
+
+bool TStatisticsWorker::Settle()
+{
+    if (!FGrowing || !FDone || !FDone->load(std::memory_order_acquire)) {
+        Cancel();
+        return false;
+    }
+    if (FWorker.joinable())
+        FWorker.join(); // it has ended its count: at most its delivery is left
+    if (!*FGrowing) {
+        FGrowing.reset();
+        return false;
+    }
+    return true;
+}
+
+std::optional<TLogStatistics> TStatisticsWorker::Grow(const TWebLog& Log, const TIntegerList& NewRows)
+{
+    if (FWorker.joinable() || !FGrowing || !*FGrowing || !(*FGrowing)->StillFits(Log)) {
+        FGrowing.reset();
+        return std::nullopt;
+    }
+    TGrowingStatistics& counts = **FGrowing;
+    if (!counts.Add(NewRows, 0, NewRows.Count()))
+        return std::nullopt;
+    return counts.Figures();
 }

@@ -3,11 +3,14 @@
 
 #include "logstore/RecordIndexList.h"
 #include "logstore/WebLog.h"
+#include "statistics/GrowingStatistics.h"
 #include "statistics/LogStatistics.h"
 
 #include <cstdint>
 #include <exception>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -28,12 +31,24 @@ public:
 
     // Cancels a count still running and starts counting Rows of Log; returns the run's number.
     // With no thread to be had the figures are counted here and delivered the same way.
-    std::uint64_t Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver);
+    // Growing (a followed log): the counts are kept for Grow, counted on one thread.
+    std::uint64_t Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver, bool Growing = false);
     void Cancel();
+    // Once a growing count has ended: adds NewRows (records, in any order) to its counts and
+    // returns the figures of all, on the calling thread, at the cost of the new rows. Empty
+    // when there is no such count (none, still running, not growing, stopped, or the log's
+    // columns changed): then count again. Whoever changes the rows first calls Settle.
+    std::optional<TLogStatistics> Grow(const TWebLog& Log, const TIntegerList& NewRows);
+    // Before the rows change: joins a count that has ended, keeping its counts for Grow, and
+    // cancels one still running. True when counts were kept.
+    bool Settle();
     bool Running() const { return FWorker.joinable(); }
     std::uint64_t LastRun() const { return FRun; }
 
 private:
     std::jthread FWorker;
     std::uint64_t FRun = 0;
+    // The growing count's counts, set by the worker when its count is complete.
+    std::shared_ptr<std::unique_ptr<TGrowingStatistics>> FGrowing;
+    std::shared_ptr<std::atomic<bool>> FDone; // the worker's count has ended
 };

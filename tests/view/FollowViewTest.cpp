@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Following through the session and the view: a writer appends while the follow thread
 // reads, and the view takes the new records into its filtered, sorted rows.
+#include "statistics/StatsJson.h"
 #include "support/TempFolder.h"
 #include "view/LogView.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <semaphore>
 #include <string>
@@ -55,9 +57,10 @@ protected:
     }
 
     // Takes new records in as they are reported until the rows are Expected; fails after a
-    // bounded wait.
+    // bounded wait. The last take-in that added rows is kept.
     void WaitForRows(const std::vector<std::string>& Expected)
     {
+        LastTaken = {};
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (RowStems() != Expected) {
             {
@@ -68,7 +71,9 @@ protected:
                 }
                 FReady = false;
             }
-            View.TakeInNewRecords();
+            TLogView::TTakenIn taken = View.TakeInNewRecords();
+            if (taken.Rows > 0)
+                LastTaken = std::move(taken);
         }
         EXPECT_EQ(RowStems(), Expected);
     }
@@ -84,6 +89,7 @@ protected:
     TLogSession Session{Waiter};
     TLogView View{Session};
     TFollowEvents Events;
+    TLogView::TTakenIn LastTaken;
 
 private:
     std::mutex FLock;
@@ -169,6 +175,37 @@ TEST_F(FollowViewTest, ANewDaysLogInAFollowedFolderIsPickedUp)
     EXPECT_EQ(View.FileText(1), "u_ex261215.log");
     EXPECT_EQ(View.LastRecordTime(), "2026-12-15 00:00:01");
     EXPECT_TRUE(View.Store().HasField(colDate));
+}
+
+// Statistics started while following grow with the new rows: their figures are those of a
+// full count of the rows, also when the new rows land among the old ones of a sort.
+TEST_F(FollowViewTest, StatisticsAddTheNewRowsToTheirCounts)
+{
+    const std::string fields = "#Fields: date time cs-uri-stem c-ip sc-status sc-bytes time-taken cs(User-Agent)\n";
+    const std::string path = Dir.Put("u_ex261215.log", fields +
+                                     "2026-12-15 10:00:00 /b 10.0.0.1 200 100 15 Mozilla\n"
+                                     "2026-12-15 10:00:01 /a 10.0.0.2 404 0 3 Googlebot\n"
+                                     "2026-12-15 10:02:00 /c 10.0.0.1 500 20 900 Mozilla\n");
+    ASSERT_TRUE(View.Open(PlanLoad({path})).Loaded);
+    TFilterSettings filter;
+    filter.SearchText = "-status:304";
+    View.Refilter(filter);
+    View.Sort(colUriStem, false);
+    ASSERT_TRUE(Session.StartFollowing({}, Events));
+    std::promise<std::string> counted;
+    View.StartStatistics([&](std::uint64_t, std::optional<TLogStatistics> Stats, std::exception_ptr) {
+        counted.set_value(Stats ? StatisticsJson(*Stats) : std::string());
+    });
+    ASSERT_EQ(counted.get_future().wait_for(10s), std::future_status::ready);
+
+    Append(path, "2026-12-15 10:03:00 /a 10.0.0.3 200 50 7 Mozilla\n"
+                 "2026-12-15 10:03:00 /d 10.0.0.3 304 0 1 Mozilla\n"
+                 "2026-12-15 11:30:00 /a 10.0.0.1 404 70000 120000 bingbot\n");
+    WaitForRows({"/a", "/a", "/a", "/b", "/c"});
+    ASSERT_TRUE(LastTaken.Statistics.has_value());
+    const std::optional<TLogStatistics> whole = View.ComputeStatistics();
+    EXPECT_EQ(StatisticsJson(*LastTaken.Statistics), StatisticsJson(*whole));
+    EXPECT_EQ(LastTaken.Statistics->Shown, 5);
 }
 
 } // namespace
