@@ -87,6 +87,8 @@ void TWebLog::Clear()
     FFieldMap.clear();
     FLastMappedToken = -1;
     EndFollowing();
+    FFollowed.clear();
+    FFollowPrepared = false;
     DropAppended();
     FCount = 0;
     FShownCount = 0;

@@ -132,7 +132,8 @@ public:
     // Makes what the follower parsed visible: Count, Files, Ranges, HasField grow. Returns
     // the count before. Call it while nothing reads the store.
     std::int32_t PublishAppended();
-    // Stops following (once the follower has ended); what was parsed can still be published.
+    // Stops following (once the follower has ended); what was parsed can still be published,
+    // and BeginFollowing goes on where each file's reading got to.
     void EndFollowing();
 
     // Rebuilds the field map from a fields directive and adds to the declared columns;
@@ -270,6 +271,7 @@ private:
     std::vector<std::unique_ptr<TFollowedFile>> FFollowed;
     std::int32_t FTailFile = -1; // the file of the range that ends at FCount
     bool FFollowing = false;
+    bool FFollowPrepared = false; // FFollowed was set up since the last load: it is kept
     mutable std::mutex FFollowLock;
     std::int32_t FReadyCount = 0;
     std::vector<TLogFile> FReadyFiles;

@@ -64,6 +64,10 @@ bool TWebLog::BeginFollowing()
     FRecordCapacity = std::min(FRecordPages.Capacity() / sizeof(TLogRecord), maxRecords);
     FRecordsFixed = true;
     FBudget.Reset(AvailableMemory());
+    if (FFollowPrepared) { // started again: each file goes on where reading got to
+        FFollowing = true;
+        return true;
+    }
     FReadyCount = FCount;
     FTailFile = FRanges.empty() ? -1 : FRanges.back().File;
     for (std::size_t i = 0; i < FFiles.size() && i < FFileEnds.size(); ++i) {
@@ -91,15 +95,12 @@ bool TWebLog::BeginFollowing()
         }
         FFollowed.push_back(std::move(followed));
     }
+    FFollowPrepared = true;
     FFollowing = true;
     return true;
 }
 
-void TWebLog::EndFollowing()
-{
-    FFollowed.clear();
-    FFollowing = false;
-}
+void TWebLog::EndFollowing() { FFollowing = false; }
 
 void TWebLog::DropAppended()
 {

@@ -32,6 +32,11 @@ bool IsNewLogName(const std::string& Name)
 TFollowThread::TFollowThread(TWebLog& Store, std::vector<std::string> Folders, TFollowEvents Events)
     : FStore(Store), FFolders(std::move(Folders)), FEvents(std::move(Events))
 {
+    // Read here, on the front's thread, which publishes new files (TWebLog::PublishAppended).
+    for (const TLogFile& file : FStore.Files())
+        FListed.insert(file.FileName);
+    for (const TLoadFailure& failure : FStore.Failures())
+        FListed.insert(failure.FileName);
     FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     FStopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FInotify < 0 || FStopFd < 0)
@@ -95,17 +100,12 @@ void TFollowThread::Run()
     };
     // What was written between the load and now, also logs that appeared meanwhile: those
     // the load did not list, or named as failures.
-    std::set<std::string> listed;
-    for (const TLogFile& file : FStore.Files())
-        listed.insert(file.FileName);
-    for (const TLoadFailure& failure : FStore.Failures())
-        listed.insert(failure.FileName);
     for (const std::string& folder : FFolders) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             const std::string path = entry.path().string();
             if (entry.is_regular_file(error) && IsNewLogName(entry.path().filename().string()) &&
-                listed.count(path) == 0 && FStore.AddFollowedFile(path))
+                FListed.count(path) == 0 && FStore.AddFollowedFile(path))
                 watch(FolderOf(path));
         }
     }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ private:
 
     TWebLog& FStore;
     std::vector<std::string> FFolders;
+    std::set<std::string> FListed; // the paths the load read or named as failures
     TFollowEvents FEvents;
     int FInotify = -1;
     int FStopFd = -1;

@@ -153,4 +153,23 @@ TEST(Follow, TheRestOfALoadedHalfLineIsNotARecord)
     EXPECT_EQ(StemsFrom(log, 2), (std::vector<std::string>{"/c@0"}));
 }
 
+// Following stopped and started again goes on where it was: what was read while it ran is
+// not read again, and what was written meanwhile is.
+TEST(Follow, StoppedAndStartedAgainGoesOnWhereItWas)
+{
+    TFolder dir;
+    const std::string path = dir.Put("u_ex261215.log", std::string(Header) + "/a 200\n");
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFile(path));
+    ASSERT_TRUE(log.BeginFollowing());
+    Append(path, "/b 200\n");
+    log.ReadAppended();
+    log.EndFollowing();
+    Append(path, "/c 200\n");
+    ASSERT_TRUE(log.BeginFollowing());
+    log.ReadAppended();
+    log.PublishAppended();
+    EXPECT_EQ(StemsFrom(log, 0), (std::vector<std::string>{"/a@0", "/b@0", "/c@0"}));
+}
+
 } // namespace
