@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -170,6 +173,45 @@ TEST(Follow, StoppedAndStartedAgainGoesOnWhereItWas)
     log.ReadAppended();
     log.PublishAppended();
     EXPECT_EQ(StemsFrom(log, 0), (std::vector<std::string>{"/a@0", "/b@0", "/c@0"}));
+}
+
+// Real logs written in pieces of random sizes while they are followed give the records a
+// load of the whole gives: header blocks, CRs, marks and wide lines alike.
+TEST(Follow, ALogWrittenInPiecesGivesTheRecordsOfTheWhole)
+{
+    std::mt19937 random(21);
+    std::int32_t records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PELORIN_TEST_DATA "/iis")) {
+        if (entry.path().extension() == ".md")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty() || bytes.back() != '\n')
+            bytes += '\n'; // a last line without its LF waits while following
+        TFolder dir;
+        TWebLog whole;
+        whole.LoadFromFile(dir.Put("whole.log", bytes));
+
+        // The load reads up to a line end; the rest comes in pieces.
+        std::size_t done = bytes.find('\n', bytes.size() / 3) + 1;
+        const std::string path = dir.Put("growing.log", bytes.substr(0, done));
+        TWebLog growing;
+        growing.LoadFromFile(path);
+        ASSERT_TRUE(growing.BeginFollowing());
+        while (done < bytes.size()) {
+            const std::size_t piece = std::min<std::size_t>(bytes.size() - done, random() % 700 + 1);
+            Append(path, std::string_view(bytes).substr(done, piece));
+            done += piece;
+            growing.ReadAppended();
+        }
+        growing.PublishAppended();
+        ASSERT_EQ(growing.Count(), whole.Count());
+        for (std::int32_t i = 0; i < whole.Count(); ++i)
+            ASSERT_EQ(FieldsOf(growing, i), FieldsOf(whole, i)) << "record " << i;
+        records += whole.Count();
+    }
+    EXPECT_GT(records, 100);
 }
 
 } // namespace
