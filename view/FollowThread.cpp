@@ -41,13 +41,22 @@ TFollowThread::TFollowThread(TWebLog& Store, std::vector<std::string> Folders, T
     FStopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FInotify < 0 || FStopFd < 0)
         return;
-    FThread = std::make_unique<THelperThread>(std::function<void()>([this] {
+    FThread = std::make_unique<THelperThread>(std::function<void()>([this, end = FEnd] {
+        struct TTellEnd { // however the thread ends
+            TEnd& End;
+            ~TTellEnd()
+            {
+                const std::lock_guard lock(End.Lock);
+                End.Done = true;
+                End.Ended.notify_all();
+            }
+        } tellEnd{*end};
         try {
             Run();
         } catch (const std::exception&) {
             // Memory ran out outside the store's reading (which keeps what it read): following ends.
             try {
-                if (FEvents.Notes)
+                if (FEvents.Notes && !FMuted)
                     FEvents.Notes({{TFollowNote::TKind::OutOfMemory, {}, {}}});
             } catch (const std::exception&) {
             }
@@ -73,6 +82,16 @@ void TFollowThread::Stop()
     }
 }
 
+bool TFollowThread::StopWithin(std::chrono::milliseconds Grace)
+{
+    Stop();
+    std::unique_lock lock(FEnd->Lock);
+    if (FEnd->Ended.wait_for(lock, Grace, [&] { return FEnd->Done; }))
+        return true;
+    FMuted = true;
+    return false;
+}
+
 void TFollowThread::Run()
 {
     constexpr std::uint32_t changes =
@@ -93,6 +112,8 @@ void TFollowThread::Run()
 
     const auto readAndTell = [&](const std::vector<std::string>* Names) {
         const std::vector<TFollowNote> notes = FStore.ReadAppended(Names);
+        if (FMuted)
+            return;
         if (!notes.empty() && FEvents.Notes)
             FEvents.Notes(notes);
         if (FStore.WaitingRecords() > 0 && FEvents.Ready)

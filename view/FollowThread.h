@@ -4,8 +4,12 @@
 #include "base/HelperThread.h"
 #include "logstore/WebLog.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +36,11 @@ public:
     // False when no thread, inotify or eventfd could be had: nothing is followed.
     bool Started() const { return FThread != nullptr && FThread->Started(); }
     void Stop();
+    // Closing: asks the thread to stop and waits at most Grace for it. False when it is still
+    // in a read that no stop reaches (a share that stalls): then it calls no event any more,
+    // and the caller may leave this object and the store to it, never freed, as an abandoned
+    // load is left.
+    bool StopWithin(std::chrono::milliseconds Grace);
 
 private:
     void Run();
@@ -40,6 +49,13 @@ private:
     std::vector<std::string> FFolders;
     std::set<std::string> FListed; // the paths the load read or named as failures
     TFollowEvents FEvents;
+    struct TEnd {
+        std::mutex Lock;
+        std::condition_variable Ended;
+        bool Done = false;
+    };
+    std::shared_ptr<TEnd> FEnd = std::make_shared<TEnd>();
+    std::atomic<bool> FMuted{false}; // abandoned: the events are no longer called
     int FInotify = -1;
     int FStopFd = -1;
     std::unique_ptr<THelperThread> FThread; // last: it ends before the rest goes

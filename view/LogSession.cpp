@@ -11,11 +11,27 @@ void LetGo(std::unique_ptr<TWebLog> Store)
     abandoned.push_back(Store.release());
 }
 
+// A follow thread left in a read: the same.
+void LetGo(std::unique_ptr<TFollowThread> Follower)
+{
+    static std::vector<TFollowThread*> abandoned;
+    abandoned.push_back(Follower.release());
+}
+
 } // namespace
 
 TLogSession::TLogSession(TWorkWaiter& Waiter) : FWork(Waiter) {}
 
-TLogSession::~TLogSession() { StopFollowing(); }
+TLogSession::~TLogSession()
+{
+    // Closing ends the program at once: a follow thread stuck in a read of a stalled share is
+    // left running, with the store it writes into, as an abandoned load is.
+    if (FFollower && !FFollower->StopWithin(TBackgroundWork::AbandonGrace)) {
+        LetGo(std::move(FFollower)); // never joined, never freed
+        LetGo(std::move(FStore));
+    }
+    StopFollowing();
+}
 
 TLoadOutcome TLogSession::Load(const TLoadPlan& Plan)
 {
