@@ -218,13 +218,13 @@ bool TWebLog::ReadFollowed(TFollowedFile& File, std::vector<TFollowNote>& Notes)
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     const bool replaced = File.Identified && (status.st_dev != File.Device || status.st_ino != File.Inode);
-    bool startOver = !replaced && size < File.Offset; // shrank
-    if (replaced) {
-        // A copy that goes on (its first bytes are those read) continues where reading was.
+    // Shrank, or a shorter file took its place: read again from the start. Else the bytes read
+    // first must still be there: a copy that goes on continues where reading was, a file
+    // truncated and written past that point meanwhile is read again.
+    bool startOver = size < File.Offset;
+    if (!startOver && (replaced || size > File.Offset)) {
         std::string head(File.Head.size(), '\0');
-        const bool same = size >= File.Offset && ReadAt(fd.Fd, head.data(), head.size(), 0) == head.size() &&
-                          head == File.Head;
-        startOver = !same;
+        startOver = ReadAt(fd.Fd, head.data(), head.size(), 0) != head.size() || head != File.Head;
     }
     File.Identified = true;
     File.Device = status.st_dev;

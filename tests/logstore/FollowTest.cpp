@@ -83,6 +83,8 @@ TEST(Follow, AFileGrowsShrinksIsReplacedAndGoes)
              ASSERT_EQ(std::rename(copy.c_str(), path.c_str()), 0);
          },
          {"/g@0"}, {TKind::Reread}},
+        {"truncated and written past where reading was before it was looked at again",
+         [&] { dir.Put("u_ex261215.log", "#Fields: cs-uri-stem\n/h\n/i\n"); }, {"/h@0", "/i@0"}, {TKind::Reread}},
         {"gone", [&] { ASSERT_EQ(std::remove(path.c_str()), 0); }, {}, {TKind::Disappeared}},
     };
     for (const TStep& step : steps) {
