@@ -4,9 +4,9 @@
 #include "base/HelperThread.h"
 #include "logstore/WebLog.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
