@@ -102,6 +102,7 @@ void TWebLog::Clear()
     FFiles.clear();
     FRanges.clear();
     FFileEnds.clear();
+    FEndFieldMaps.clear();
     FFailures.clear();
     FHasByteOrderMark = false;
     FEarlierUtf8Error = false;
@@ -290,8 +291,12 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
         // Only a file read whole into one text can be followed on from where it ended.
         const bool whole = end.Why == TParseEnd::TWhy::Complete && FText == &Text && Entry.empty();
         TFileEnd& fileEnd = FFileEnds.emplace_back();
-        if (whole)
-            fileEnd = {Text.Data(), Text.WaitBeyond(0).Bytes, FFieldMap, FLastMappedToken, FFormat, FFileColumns};
+        if (whole) {
+            if (FEndFieldMaps.empty() || FEndFieldMaps.back() != FFieldMap)
+                FEndFieldMaps.push_back(FFieldMap);
+            fileEnd = {Text.Data(), Text.WaitBeyond(0).Bytes, FEndFieldMaps.size() - 1, FLastMappedToken, FFormat,
+                       FFileColumns};
+        }
     }
     return end;
 }

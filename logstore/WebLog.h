@@ -248,16 +248,19 @@ private:
     std::vector<TLogFile> FFiles;
     std::vector<TRecordRange> FRanges;
     // Per file, where its load ended, for following it on from there: its text when it was
-    // read whole into one (else null), the bytes read, and the parse state at its end.
+    // read whole into one (else null), the bytes read, and the parse state at its end. The
+    // files of a folder nearly all end with the same field map: each distinct one is kept
+    // once, in FEndFieldMaps (an allocation per file would cost a folder of small logs).
     struct TFileEnd {
         const char* Start = nullptr;
         std::size_t Bytes = 0;
-        std::vector<std::int32_t> FieldMap;
+        std::size_t FieldMap = 0; // in FEndFieldMaps
         int LastMappedToken = -1;
         std::uint8_t Format = 0;
         std::uint16_t Columns = 0;
     };
     std::vector<TFileEnd> FFileEnds;
+    std::vector<std::vector<std::int32_t>> FEndFieldMaps;
     std::vector<TLoadFailure> FFailures;
     bool FHasByteOrderMark = false;
     bool FEarlierUtf8Error = false; // bad UTF-8 in an earlier text of the file being parsed

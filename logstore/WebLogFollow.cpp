@@ -78,7 +78,7 @@ bool TWebLog::BeginFollowing()
         followed->Path = FFiles[i].FileName;
         followed->File = static_cast<std::int32_t>(i);
         followed->Offset = end.Bytes;
-        followed->FieldMap = end.FieldMap;
+        followed->FieldMap = FEndFieldMaps[end.FieldMap];
         followed->LastMappedToken = end.LastMappedToken;
         followed->Format = end.Format;
         followed->Columns = end.Columns;
