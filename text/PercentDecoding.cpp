@@ -3,23 +3,13 @@
 
 #include "Gb18030Converter.h"
 #include "Gb18030Cut.h"
+#include "IntegerText.h"
 
 namespace {
 
-int HexValue(char Ch)
-{
-    if (Ch >= '0' && Ch <= '9')
-        return Ch - '0';
-    if (Ch >= 'a' && Ch <= 'f')
-        return Ch - 'a' + 10;
-    if (Ch >= 'A' && Ch <= 'F')
-        return Ch - 'A' + 10;
-    return -1;
-}
-
 bool IsEscapeAt(std::string_view Bytes, std::size_t At)
 {
-    return At + 2 < Bytes.size() && Bytes[At] == '%' && HexValue(Bytes[At + 1]) >= 0 && HexValue(Bytes[At + 2]) >= 0;
+    return At + 2 < Bytes.size() && Bytes[At] == '%' && HexDigitValue(Bytes[At + 1]) >= 0 && HexDigitValue(Bytes[At + 2]) >= 0;
 }
 
 bool IsText(const std::string& Bytes, TTextEncoding Encoding)
@@ -55,7 +45,7 @@ std::string PercentDecoded(std::string_view Bytes, TTextEncoding Encoding, bool 
         const std::size_t start = at;
         std::string run;
         for (; IsEscapeAt(Bytes, at); at += 3)
-            run += static_cast<char>(HexValue(Bytes[at + 1]) * 16 + HexValue(Bytes[at + 2]));
+            run += static_cast<char>(HexDigitValue(Bytes[at + 1]) * 16 + HexDigitValue(Bytes[at + 2]));
         if (IsText(run, Encoding))
             out += run;
         else
