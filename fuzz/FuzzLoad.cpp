@@ -257,6 +257,9 @@ void CheckSort(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
         const int order = CompareRecords(Log, sorted[i - 1], sorted[i], column);
         Check((descending ? -order : order) < 0 || (order == 0 && sorted[i - 1] < sorted[i]),
               "the sort follows the column's order, ties in file order");
+    }
+}
+
 // The input as a compressed file of one kind, made with libarchive's write side.
 enum class TPacking { gzip, zstd, zip };
 
