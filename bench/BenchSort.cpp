@@ -10,6 +10,7 @@
 #include "BenchArguments.h"
 #include "Median.h"
 #include "Random.h"
+#include "ScratchLog.h"
 #include "filtering/FilterEngine.h"
 #include "filtering/RecordSort.h"
 #include "logstore/WebLog.h"
@@ -73,40 +74,6 @@ bool TakeHostileArgument(int& Argc, char** Argv, std::int32_t& Records)
     Argc = kept;
     return hostile;
 }
-
-// A log file in /tmp, written from lines and removed when it goes.
-class TScratchLog {
-public:
-    TScratchLog()
-    {
-        char name[] = "/tmp/pelorin-sort-hostile-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        FPath = name;
-        FFile = std::fopen(name, "wb");
-    }
-    ~TScratchLog()
-    {
-        if (FFile != nullptr)
-            std::fclose(FFile);
-        ::unlink(FPath.c_str());
-    }
-    TScratchLog(const TScratchLog&) = delete;
-    TScratchLog& operator=(const TScratchLog&) = delete;
-
-    void Write(const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), FFile); }
-    const std::string& Close()
-    {
-        std::fclose(FFile);
-        FFile = nullptr;
-        return FPath;
-    }
-
-private:
-    std::string FPath;
-    std::FILE* FFile = nullptr;
-};
 
 std::string TimeText(TRandom& Random)
 {

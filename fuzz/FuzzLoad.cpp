@@ -257,6 +257,9 @@ void CheckSort(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
         const int order = CompareRecords(Log, sorted[i - 1], sorted[i], column);
         Check((descending ? -order : order) < 0 || (order == 0 && sorted[i - 1] < sorted[i]),
               "the sort follows the column's order, ties in file order");
+    }
+}
+
 // The input as a compressed file of one kind, made with libarchive's write side.
 enum class TPacking { gzip, zstd, zip };
 
@@ -318,12 +321,22 @@ std::vector<std::string> RecordTexts(const TWebLog& Log)
 }
 
 // Gzipped, zstd-compressed and in a zip, the input loads to the records of its plain load.
-// An input that is itself compressed is the one exception: a zip entry is decoded once more,
-// while the plain load reads its bytes as they are.
+// An input that is itself compressed is decoded once more inside each form, so there it is
+// held against the input loaded as a file of a folder is, decoded; in a zip it is left out.
 void CheckCompressedForms(const TWebLog& Plain, const std::uint8_t* Data, std::size_t Size)
 {
-    const std::vector<std::string> plain = RecordTexts(Plain);
+    std::vector<std::string> plain = RecordTexts(Plain);
     const bool compressed = CompressionOf(Data, Size) == TCompression::cmStream;
+    if (compressed) {
+        const TMemoryFile input(Data, Size);
+        TWebLog decoded;
+        try {
+            decoded.LoadFromFiles(std::vector<std::string>{input.Path()});
+        } catch (const EWebLogError&) {
+            // the records before the error are the ones to compare
+        }
+        plain = RecordTexts(decoded);
+    }
     for (const TPacking packing : {TPacking::gzip, TPacking::zstd, TPacking::zip}) {
         const std::string packed = Packed(Data, Size, packing);
         const TMemoryFile file(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size());

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "IntegerText.h"
 
-namespace {
-
 int HexDigitValue(char Ch)
 {
     if (Ch >= '0' && Ch <= '9')
@@ -13,8 +11,6 @@ int HexDigitValue(char Ch)
         return Ch - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::optional<std::int32_t> TryStrToInt32(std::string_view Text)
 {

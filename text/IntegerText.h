@@ -10,3 +10,6 @@
 // A decimal value must fit a signed 32-bit integer, a hexadecimal one must be at most
 // 7FFFFFFF before the sign is applied. IPv4 parts and status keywords are read this way.
 std::optional<std::int32_t> TryStrToInt32(std::string_view Text);
+
+// The value of a hex digit (0-9, a-f, A-F), or -1.
+int HexDigitValue(char Ch);

@@ -38,11 +38,19 @@ QVariant TLogListModel::data(const QModelIndex& Index, int Role) const
 {
     if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::ToolTipRole))
         return {};
-    const std::string bytes =
-        Index.column() == FileColumn ? FView.FileText(Index.row()) : FView.FieldText(Index.row(), Index.column() - 1);
-    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (Role == Qt::ToolTipRole && text.isEmpty())
+    const std::string shown =
+        Index.column() == FileColumn ? FView.FileText(Index.row()) : FView.ShownFieldText(Index.row(), Index.column() - 1);
+    const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+    if (Role == Qt::DisplayRole)
+        return text;
+    if (text.isEmpty())
         return {};
+    // A decoded URL's tooltip shows the form it was written in too.
+    if (Index.column() != FileColumn && FView.UrlsDecoded()) {
+        const std::string raw = FView.FieldText(Index.row(), Index.column() - 1);
+        if (raw != shown)
+            return text + QStringLiteral("\n原文: ") + QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+    }
     return text;
 }
 

@@ -29,9 +29,7 @@ void TfrmMain::CreateSearchAids()
 void TfrmMain::ShowSearchMessage(const QString& Text, bool Error)
 {
     lblSearchMessage->setText(Text);
-    QPalette palette = lblSearchMessage->palette();
-    palette.setColor(QPalette::WindowText, Error ? QColor(200, 0, 0) : QColor(140, 90, 0));
-    lblSearchMessage->setPalette(palette);
+    lblSearchMessage->setStyleSheet(Error ? QStringLiteral("color: #c80000") : QStringLiteral("color: #8c5a00"));
     lblSearchMessage->setToolTip(Text);
     if (lblSearchMessage->isHidden() != Text.isEmpty()) {
         lblSearchMessage->setHidden(Text.isEmpty());

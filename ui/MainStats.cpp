@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The statistics panel of the main window: its dock, its "查看" menu item and tool-bar
-// button, its saved visibility, and the narrowing of the list that a click in it asks for.
+// button, its saved visibility, and the narrowing of the list that a click in it asks for;
+// beside it in the "查看" menu, the choice of decoded URLs.
+#include "LogListView.h"
 #include "MainWindow.h"
 #include "StatsPanel.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 const QString VisibleKey = QStringLiteral("StatsPanel/Visible");
 const QString AreaKey = QStringLiteral("StatsPanel/Area");
+const QString DecodeUrlsKey = QStringLiteral("View/DecodeUrls");
 constexpr int UsablePanelWidth = 320;
 
 } // namespace
@@ -47,6 +50,18 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     auto* mView = new QMenu(QStringLiteral("查看(&V)"), menuBar());
     mView->setObjectName(QStringLiteral("mView"));
     mView->addAction(toggle);
+    // URLs as they read, percent-decoded; the raw bytes stay in the tooltip and for every command.
+    QAction* decode = mView->addAction(QStringLiteral("解码 URL(&D)"));
+    decode->setObjectName(QStringLiteral("mDecodeUrls"));
+    decode->setCheckable(true);
+    decode->setChecked(Settings.value(DecodeUrlsKey, false).toBool());
+    FView.SetUrlsDecoded(decode->isChecked());
+    connect(decode, &QAction::toggled, this, [this](bool Decoded) {
+        FView.SetUrlsDecoded(Decoded);
+        lstLog->viewport()->update();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"), QStringLiteral("Pelorin"))
+            .setValue(DecodeUrlsKey, Decoded);
+    });
     menuBar()->insertMenu(findChild<QMenu*>(QStringLiteral("mHelp"))->menuAction(), mView);
 
     btnStats = new QToolButton(pnlToolBar);

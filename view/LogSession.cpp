@@ -7,8 +7,10 @@ namespace {
 // it (the process is about to end anyway).
 void LetGo(std::unique_ptr<TWebLog> Store)
 {
-    static std::vector<TWebLog*> abandoned;
-    abandoned.push_back(Store.release());
+    // The list itself is never destroyed either: at exit it would take the stores' last
+    // pointers with it.
+    static auto* const abandoned = new std::vector<TWebLog*>();
+    abandoned->push_back(Store.release());
 }
 
 // A follow thread left in a read: the same.

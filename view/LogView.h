@@ -113,6 +113,12 @@ public:
     TTextEncoding RowEncoding(std::int32_t Row) const;
     // The field as text (UTF-8), by its file's encoding and the one rule of text/Utf8Text.h.
     std::string FieldText(std::int32_t Row, int Column) const;
+    // The field as the list shows it: with URLs decoded (SetUrlsDecoded), the URI, query and
+    // referer percent-decoded and a + in the query and user agent a blank (text/PercentDecoding.h);
+    // else FieldText. Copy, filters, export and search keep to the raw field.
+    std::string ShownFieldText(std::int32_t Row, int Column) const;
+    void SetUrlsDecoded(bool Decoded) { FUrlsDecoded = Decoded; }
+    bool UrlsDecoded() const { return FUrlsDecoded; }
     // The name of the row's file (DistinctFileNames); empty while only one file is open.
     std::string FileText(std::int32_t Row) const;
     bool SeveralFiles() const { return Store().Files().size() > 1; }
@@ -203,6 +209,7 @@ private:
     TRecordSort FSorter;
     int FSortColumn = -1;
     bool FSortDescending = false;
+    bool FUrlsDecoded = false;
     TIntegerList FRows;
     TIntegerList FNewRecords;
     std::int32_t FCurrentRecord = -1;

@@ -4,9 +4,11 @@
 
 #include "export/WriteRecords.h"
 #include "text/Gb18030Converter.h"
+#include "text/PercentDecoding.h"
 #include "text/TextOrder.h"
 #include "text/Utf8Text.h"
 
+#include <algorithm>
 #include <array>
 
 std::string_view TLogView::FieldBytes(std::int32_t Row, int Column) const
@@ -24,6 +26,21 @@ TTextEncoding TLogView::RowEncoding(std::int32_t Row) const
 std::string TLogView::FieldText(std::int32_t Row, int Column) const
 {
     return LogTextToUtf8(FieldBytes(Row, Column), RowEncoding(Row));
+}
+
+std::string TLogView::ShownFieldText(std::int32_t Row, int Column) const
+{
+    const bool url = Column == colUriStem || Column == colUriQuery || Column == colReferer;
+    if (!FUrlsDecoded || (!url && Column != colUserAgent))
+        return FieldText(Row, Column);
+    const std::string_view bytes = FieldBytes(Row, Column);
+    const bool plusIsBlank = Column == colUriQuery || Column == colUserAgent;
+    if (!url) { // a user agent: only the blanks a form wrote as +
+        std::string blanks(bytes);
+        std::replace(blanks.begin(), blanks.end(), '+', ' ');
+        return LogTextToUtf8(blanks, RowEncoding(Row));
+    }
+    return LogTextToUtf8(PercentDecoded(bytes, RowEncoding(Row), plusIsBlank), RowEncoding(Row));
 }
 
 std::string TLogView::FileText(std::int32_t Row) const

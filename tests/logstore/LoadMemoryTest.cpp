@@ -150,7 +150,7 @@ TEST(LoadMemory, SmallFilesShareTheirPages)
     TWebLog log;
     ASSERT_TRUE(log.LoadFromFiles(TStrings{dir / "logs"}));
     EXPECT_EQ(log.Count(), 3000);
-    EXPECT_LT(MappingCount(), mappings + 50);
+    EXPECT_LT(MappingCount(), mappings + 200); // a mapping a file would be 1000 more; the sanitizers map some of their own
     EXPECT_LT(ResidentBytes(), resident + (std::size_t{256} << 20));
 }
 

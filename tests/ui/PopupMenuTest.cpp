@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QInputMethodEvent>
-#include <QLineEdit>
 #include <QCompleter>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -264,6 +264,33 @@ private slots:
         keyword->clear();
         QTest::keyClicks(keyword, QStringLiteral("404 -sta"));
         QCOMPARE(keyword->completer()->currentCompletion(), QStringLiteral("404 -status:"));
+    }
+
+    // "解码 URL" shows URLs as they read; the tooltip, the copy and the search keep the bytes
+    // as written, and the choice is kept across a restart.
+    void DecodedUrlsShowAsTextAndTheRawBytesStay()
+    {
+        const std::string log = "#Fields: date time cs-uri-stem cs-uri-query cs(User-Agent)\n"
+                                "2026-03-01 10:00:00 /%E6%96%B0%E9%97%BB/ q=a+b%2B Mozilla/5.0+(X11)\n";
+        Open(log);
+        const auto cell = [&](int Column, int Role) { return List().model()->index(0, Column).data(Role).toString(); };
+        QCOMPARE(cell(4, Qt::DisplayRole), QStringLiteral("/%E6%96%B0%E9%97%BB/"));
+        Item("mDecodeUrls").trigger();
+        QCOMPARE(cell(4, Qt::DisplayRole), QStringLiteral("/新闻/"));
+        QCOMPARE(cell(5, Qt::DisplayRole), QStringLiteral("q=a b+"));
+        QCOMPARE(cell(8, Qt::DisplayRole), QStringLiteral("Mozilla/5.0 (X11)"));
+        QCOMPARE(cell(4, Qt::ToolTipRole), QStringLiteral("/新闻/\n原文: /%E6%96%B0%E9%97%BB/"));
+        List().selectRow(0);
+        Window().mCopyClick();
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(QStringLiteral("/%E6%96%B0%E9%97%BB/")),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+
+        FWindow.reset();
+        QVERIFY(StartWindow());
+        Open(log);
+        QVERIFY(Item("mDecodeUrls").isChecked());
+        QCOMPARE(cell(4, Qt::DisplayRole), QStringLiteral("/新闻/"));
+        Item("mDecodeUrls").trigger(); // the next test starts with the raw form again
     }
 };
 
