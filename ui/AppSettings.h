@@ -14,6 +14,8 @@ inline QString ApplicationTitle() { return QStringLiteral("Varnesk Pelorin"); }
 inline QString MainCaption() { return QStringLiteral("Pelorin Varnesk"); }
 // project()'s version in CMakeLists.txt, which pelorin --version says too.
 inline QString Version() { return QString::fromLatin1(PelorinVersion); }
+// What the status bar says in its fourth panel while it has nothing else to say.
+inline QString StatusBarBrand() { return QStringLiteral("Varnesk  Pelorin"); }
 inline QString HomePageUrl() { return QStringLiteral("https://pelorin.example.org/"); }
 inline QString RecommendedSiteUrl() { return QStringLiteral("https://www.iis.net/"); }
 inline QString RecommendationText() { return QStringLiteral("IIS 官方站点：日志字段与配置的权威说明"); }

@@ -33,16 +33,19 @@ namespace {
 
 std::vector<std::string> Arguments(int Argc, char** Argv) { return {Argv + 1, Argv + Argc}; }
 
-// The files named on the command line, read once QApplication took its own options out of
-// Argv. The words left passed the first reading, so they pass this one.
-QStringList FilesToOpen(int Argc, char** Argv)
+// The options, read once QApplication took its own out of Argv. The words left passed the
+// first reading, so they pass this one.
+TWindowOptions WindowOptions(int Argc, char** Argv)
 {
     std::string error;
-    const std::optional<TWindowOptions> options = ParseWindowOptions(Arguments(Argc, Argv), error);
+    return ParseWindowOptions(Arguments(Argc, Argv), error).value_or(TWindowOptions{});
+}
+
+QStringList FilesToOpen(const TWindowOptions& Options)
+{
     QStringList files;
-    if (options)
-        for (const std::string& file : options->Files)
-            files << QFile::decodeName(QByteArray::fromStdString(file));
+    for (const std::string& file : Options.Files)
+        files << QFile::decodeName(QByteArray::fromStdString(file));
     return files;
 }
 
@@ -53,7 +56,8 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     if (const std::optional<int> status = AnswerOnTerminal(Arguments(Argc, Argv)))
         return *status;
     QApplication application(Argc, Argv);
-    const QStringList files = FilesToOpen(Argc, Argv);
+    const TWindowOptions options = WindowOptions(Argc, Argv);
+    const QStringList files = FilesToOpen(options);
 
     InstallQtTranslations();
     // Numbers, sizes and dates in Qt's own dialogs as the window's language writes them.
@@ -69,6 +73,8 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     TLogView view(session);
     auto frmMain = std::make_unique<TfrmMain>(view);
     frmMain->show();
+    if (options.Follow)
+        frmMain->FollowFromStart();
     if (!files.isEmpty())
         QTimer::singleShot(0, frmMain.get(), [window = frmMain.get(), files] { window->OpenFiles(files); });
     const std::function<void(TfrmMain&)> started = Started ? Started : QuitAfterLoadHook(!files.isEmpty());

@@ -6,13 +6,15 @@
 #include <cstdio>
 
 const char* const WindowUsage =
-    "usage: pelorin [--version] [--help] [FILE|FOLDER...]\n"
+    "usage: pelorin [--version] [--help] [--follow] [FILE|FOLDER...]\n"
     "\n"
     "Opens a window on IIS W3C logs. Each FILE is opened at start, read as one log with\n"
     "the others: a folder stands for the logs in it and its subfolders (*.log and the\n"
     "compressed kinds), and a log may be compressed with gzip, bzip2, xz or zstd, or be a\n"
     "zip archive of logs.\n"
     "\n"
+    "  --follow        follow the files as they are written: new records are shown as\n"
+    "                  they arrive, and new logs in a FOLDER are picked up\n"
     "  --help          print this text\n"
     "  --version       print the program's name and version\n"
     "  --              end of options\n";
@@ -38,6 +40,8 @@ std::optional<TWindowOptions> ParseWindowOptions(const std::vector<std::string>&
             options.Help = true;
         } else if (arg == "--version") {
             options.Version = true;
+        } else if (arg == "--follow") {
+            options.Follow = true;
         } else if (!IsQtOption(arg)) {
             Error = "unknown option " + arg;
             return std::nullopt;

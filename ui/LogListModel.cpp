@@ -22,6 +22,21 @@ void TLogListModel::Reset()
     endResetModel();
 }
 
+void TLogListModel::RowsAdded(int Count, bool AtEnd)
+{
+    if (Count <= 0)
+        return;
+    if (AtEnd && FRows + Count == FView.RowCount()) {
+        beginInsertRows(QModelIndex(), FRows, FRows + Count - 1);
+        FRows += Count;
+        endInsertRows();
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    FRows = FView.RowCount();
+    emit layoutChanged();
+}
+
 void TLogListModel::SetFileCaption(const QString& Caption)
 {
     if (Caption == FFileCaption)

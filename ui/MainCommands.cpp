@@ -151,6 +151,8 @@ void TfrmMain::BusyChanged(TViewBusy Busy)
     }
     ShowStartHint();
     if (Busy == TViewBusy::Idle) {
+        if (Following())
+            tmrTakeIn->start(); // what arrived during the command
         tmrLoading->stop();
         pnlLoading->hide();
         ProgressBar1->hide();
@@ -255,6 +257,7 @@ void TfrmMain::OpenFiles(const QStringList& Paths)
         if (!plan->Sources.empty())
             FRecentFiles->Add(Paths);
         ShowLoadResult(Paths, outcome);
+        StartFollowingIfWanted();
     });
 }
 
@@ -305,6 +308,7 @@ void TfrmMain::Closed()
     ShowFileName(QString());
     SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
     SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
+    ShowFollowState();
 }
 
 TFilterSettings TfrmMain::FilterOfControls(bool KeepFile) const

@@ -20,28 +20,32 @@ class CommandLineTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Each case: the arguments; then --help and --version, and the files named, or false and
-    // the usage error.
+    // Each case: the arguments; then --help, --version and --follow, and the files named, or
+    // false and the usage error.
     void ReadsOptionsAndFiles_data()
     {
         QTest::addColumn<QString>("args");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<bool>("help");
         QTest::addColumn<bool>("version");
+        QTest::addColumn<bool>("follow");
         QTest::addColumn<QString>("files"); // or the error
-        const auto row = [](const char* Name, const char* Args, bool Valid, bool Help, bool Version,
+        const auto row = [](const char* Name, const char* Args, bool Valid, bool Help, bool Version, bool Follow,
                             const char* Files) {
-            QTest::newRow(Name) << QString::fromUtf8(Args) << Valid << Help << Version << QString::fromUtf8(Files);
+            QTest::newRow(Name) << QString::fromUtf8(Args) << Valid << Help << Version << Follow
+                                << QString::fromUtf8(Files);
         };
-        row("nothing", "", true, false, false, "");
-        row("files and folders", "a.log logs/ b.zip", true, false, false, "a.log logs/ b.zip");
-        row("help among files", "a.log --help", true, true, false, "a.log");
-        row("-h", "-h", true, true, false, "");
-        row("version after a file", "a.log --version", true, false, true, "a.log");
-        row("after --, options are files", "-- --help -x.log", true, false, false, "--help -x.log");
-        row("a lone dash is a file", "-", true, false, false, "-");
-        row("Qt's options are passed over", "-reverse -widgetcount a.log", true, false, false, "a.log");
-        row("an unknown option", "a.log --follow", false, false, false, "unknown option --follow");
+        row("nothing", "", true, false, false, false, "");
+        row("files and folders", "a.log logs/ b.zip", true, false, false, false, "a.log logs/ b.zip");
+        row("help among files", "a.log --help", true, true, false, false, "a.log");
+        row("-h", "-h", true, true, false, false, "");
+        row("version after a file", "a.log --version", true, false, true, false, "a.log");
+        row("follow a file", "--follow u_ex261215.log", true, false, false, true, "u_ex261215.log");
+        row("follow after a folder", "LogFiles/ --follow", true, false, false, true, "LogFiles/");
+        row("after --, options are files", "-- --help -x.log", true, false, false, false, "--help -x.log");
+        row("a lone dash is a file", "-", true, false, false, false, "-");
+        row("Qt's options are passed over", "-reverse -widgetcount a.log", true, false, false, false, "a.log");
+        row("an unknown option", "a.log --tail", false, false, false, false, "unknown option --tail");
     }
 
     void ReadsOptionsAndFiles()
@@ -50,6 +54,7 @@ private slots:
         QFETCH(bool, valid);
         QFETCH(bool, help);
         QFETCH(bool, version);
+        QFETCH(bool, follow);
         QFETCH(QString, files);
         std::string error;
         const std::optional<TWindowOptions> options = ParseWindowOptions(Words(args), error);
@@ -60,6 +65,7 @@ private slots:
         }
         QCOMPARE(options->Help, help);
         QCOMPARE(options->Version, version);
+        QCOMPARE(options->Follow, follow);
         QCOMPARE(options->Files, Words(files));
     }
 };
