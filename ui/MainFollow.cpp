@@ -28,7 +28,7 @@ const QString FollowKey = QStringLiteral("File/Follow");
 constexpr int PanelFollow = 3;
 // New records are taken in at most this often: a burst costs one merge per batch, and what
 // was written shows well within a second.
-constexpr int TakeInIntervalMs = 100;
+constexpr int TakeInIntervalMs = 50;
 // While the figures of the 统计 panel are being counted the new records wait (taking them in
 // would cancel the count), but not longer than this.
 constexpr qint64 LongestWaitForFiguresMs = 1000;
@@ -131,8 +131,12 @@ void TfrmMain::StartFollowingIfWanted()
     TFollowEvents events;
     events.Ready = [gate = FFollowGate] { gate->Ready(); };
     events.Notes = [gate = FFollowGate](const std::vector<TFollowNote>& Notes) { gate->Notes(Notes); };
-    if (!FView.Session().StartFollowing(FView.Session().Plan().Folders, std::move(events)))
+    if (!FView.Session().StartFollowing(FView.Session().Plan().Folders, std::move(events))) {
         ShowFollowNote(QStringLiteral("无法跟踪这些日志文件"));
+        return;
+    }
+    // Figures counted before following cannot grow: counted again now, before records pour in.
+    FStatsPanel->Refresh();
     ShowFollowState();
 }
 
