@@ -132,6 +132,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelorin-bench-follow: cannot follow %s\n", file.c_str());
         return 1;
     }
+    // Following counts the figures again, so that they can grow: the panel is on once they are in.
+    timer.restart();
+    QCoreApplication::processEvents();
+    while (panel->Computing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("figures counted again for following in %.1f s\n", static_cast<double>(timer.elapsed()) / 1e3);
     const std::int32_t startCount = view.Store().Count();
 
     // The window's side: a 5 ms timer notes the longest gap between its ticks, and when the

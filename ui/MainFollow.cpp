@@ -29,9 +29,6 @@ constexpr int PanelFollow = 3;
 // New records are taken in at most this often: a burst costs one merge per batch, and what
 // was written shows well within a second.
 constexpr int TakeInIntervalMs = 50;
-// While the figures of the 统计 panel are being counted the new records wait (taking them in
-// would cancel the count), but not longer than this.
-constexpr qint64 LongestWaitForFiguresMs = 1000;
 // A note of the follow thread stays in the status bar this long.
 constexpr int NoteShownMs = 10000;
 constexpr int NotesInTip = 5;
@@ -153,15 +150,14 @@ void TfrmMain::TakeInNewRecords()
 {
     if (!Following() || Busy())
         return; // after a command the records are taken in when it ends (BusyChanged)
+    // While the 统计 panel counts, the new records wait: taking them in would cancel the count,
+    // and one cancelled by every batch would never end. A count made while following is
+    // kept, and grows by the new rows from then on, so this wait comes once per new set of
+    // rows (following begun, a filter, a sort).
     if (FStatsPanel->Computing()) {
-        if (!FTakeInWaiting.isValid())
-            FTakeInWaiting.start();
-        if (FTakeInWaiting.elapsed() < LongestWaitForFiguresMs) {
-            tmrTakeIn->start();
-            return;
-        }
+        tmrTakeIn->start();
+        return;
     }
-    FTakeInWaiting.invalidate();
     const QScrollBar* bar = lstLog->verticalScrollBar();
     FFollowAtBottom = bar->value() >= bar->maximum();
     FFollowTopRecord = FView.RecordOfRow(lstLog->rowAt(0));

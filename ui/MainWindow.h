@@ -5,7 +5,6 @@
 #include "logstore/LogSources.h"
 #include "view/LogView.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -264,7 +263,6 @@ private:
     QToolButton* btnFollow = nullptr;
     QTimer* tmrTakeIn = nullptr;
     QTimer* tmrFollowNote = nullptr;
-    QElapsedTimer FTakeInWaiting; // since new records wait for the figures being counted
     bool FFollowAtBottom = true;      // the list was at its bottom before the last take-in
     std::int32_t FFollowTopRecord = -1; // and showed this record first
     QStringList FFollowNotes;         // the last notes, newest first
