@@ -16,10 +16,12 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 
 namespace {
@@ -190,10 +192,27 @@ void TStatsPanel::Refresh()
 
 void TStatsPanel::ShowGrown(const TLogStatistics& Stats)
 {
+    constexpr qint64 GrownShownEveryMs = 400;
     if (!FDelivered)
         return Refresh(); // a count of older rows is on its way: count again
     FStale = false;
-    ShowFigures(Stats);
+    FGrown = Stats;
+    if (FGrownShown.isValid() && FGrownShown.elapsed() < GrownShownEveryMs) {
+        if (FGrownTimer == nullptr) {
+            FGrownTimer = new QTimer(this);
+            FGrownTimer->setSingleShot(true);
+            connect(FGrownTimer, &QTimer::timeout, this, [this] {
+                if (FGrown)
+                    ShowFigures(*std::exchange(FGrown, std::nullopt));
+                FGrownShown.start();
+            });
+        }
+        if (!FGrownTimer->isActive())
+            FGrownTimer->start(static_cast<int>(GrownShownEveryMs - FGrownShown.elapsed()));
+        return;
+    }
+    ShowFigures(*std::exchange(FGrown, std::nullopt));
+    FGrownShown.start();
 }
 
 void TStatsPanel::showEvent(QShowEvent* Event)
@@ -205,6 +224,7 @@ void TStatsPanel::showEvent(QShowEvent* Event)
 
 void TStatsPanel::Cancel()
 {
+    FGrown.reset(); // grown figures waiting to be shown are of rows about to change
     ++FRun; // a result already queued is of rows about to change: dropped
     FView.CancelStatistics();
     FDelivered = true;

@@ -5,9 +5,11 @@
 #include "view/LogView.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QChartView;
 class QLabel;
@@ -17,6 +19,8 @@ class QTableWidget;
 // the view's statistics worker while the list stays usable. Nothing is computed while it is hidden; it
 // catches up when shown. A click on an entry of a top list or on a status code asks for
 // the list to be narrowed to exactly the records it counts (FilterRequested gives the term).
+class QTimer;
+
 class TStatsPanel : public QDockWidget {
     Q_OBJECT
 
@@ -55,6 +59,11 @@ private:
     TLogView& FView;
     std::uint64_t FRun = 0;   // the computation whose result is awaited
     bool FStale = true;       // the shown records changed since the figures were computed
+    // Grown figures come with every batch that following takes in; the panel shows them at
+    // most a few times a second (its tables and charts are rebuilt each time), the last kept.
+    std::optional<TLogStatistics> FGrown;
+    QElapsedTimer FGrownShown;
+    QTimer* FGrownTimer = nullptr;
     bool FDelivered = true;
     int FComputations = 0;
 
