@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 struct TExpressionMatcher::TTextTest {
     std::string Bytes;                      // Exact: the value in this encoding
@@ -64,10 +65,22 @@ std::vector<int> ColumnsOf(const TSearchTerm& Term, TSearchKind WordKind)
     }
 }
 
+// The instants whose wall clock in Clock lies in Spans of Unit seconds (days, seconds).
+std::vector<TSpan> InstantsShowing(const std::vector<TSpan>& Spans, const TSearchClock& Clock, std::int64_t Unit)
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    std::vector<TSpan> instants;
+    for (const TSpan& span : Spans)
+        instants.push_back({span.Low == lowest ? lowest : FirstInstantShowing(Clock, span.Low * Unit),
+                            span.High == highest ? highest : FirstInstantShowing(Clock, (span.High + 1) * Unit) - 1});
+    return instants;
+}
+
 } // namespace
 
 TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding Encoding)
-    : FQuery(Query), FEncoding(Encoding), FShifted(static_cast<bool>(Query.Clock().OffsetAt))
+    : FQuery(Query), FEncoding(Encoding), FShifted(Query.Clock().Shifted()), FOffsets(Query.Clock())
 {
     const TSearchExpression& expression = Query.Expression();
     for (std::size_t i = 0; i < expression.Terms.size(); ++i) {
@@ -114,7 +127,13 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
         case TTermKind::Time:
         case TTermKind::Moment:
             test.List = static_cast<std::uint32_t>(FSpanLists.size());
-            FSpanLists.push_back(source.Spans);
+            // Typed days and moments of a shown zone become UTC bounds here, once: the walk
+            // then compares each record's instant as the log wrote it.
+            if (FShifted && source.Kind != TTermKind::Time)
+                FSpanLists.push_back(InstantsShowing(source.Spans, Query.Clock(),
+                                                     source.Kind == TTermKind::Date ? SecondsPerDay : 1));
+            else
+                FSpanLists.push_back(source.Spans);
             break;
         case TTermKind::Address:
             test.List = static_cast<std::uint32_t>(FAddressLists.size());
@@ -373,7 +392,7 @@ const std::optional<std::int32_t>& TExpressionMatcher::TimeOf(const TLogRecord& 
     return FTime;
 }
 
-bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Seconds)
+bool TExpressionMatcher::Moment(const TLogRecord& Record, std::int64_t& Seconds)
 {
     const std::optional<std::int64_t>& days = DaysOf(Record);
     if (!days)
@@ -382,8 +401,6 @@ bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Sec
     if (!time)
         return false;
     Seconds = *days * SecondsPerDay + *time;
-    if (FShifted)
-        Seconds += FQuery.Clock().OffsetAt(Seconds);
     return true;
 }
 
@@ -406,8 +423,8 @@ bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
             const std::optional<std::int64_t>& days = DaysOf(Record);
             return days && inSpans(*days);
         }
-        std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && inSpans(FloorDiv(seconds, SecondsPerDay));
+        std::int64_t seconds = 0; // the list holds the instants of the typed days
+        return Moment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Time: {
         if (!FShifted) {
@@ -415,11 +432,14 @@ bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
             return time && inSpans(*time);
         }
         std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && inSpans(seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
+        if (!Moment(Record, seconds))
+            return false;
+        seconds = FOffsets.Shown(seconds);
+        return inSpans(seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
     }
     case TTermKind::Moment: {
         std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && inSpans(seconds);
+        return Moment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Address: {
         const std::optional<TIpAddress>& address = AddressOf(Record);

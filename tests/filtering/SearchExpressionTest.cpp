@@ -2,6 +2,7 @@
 #include "filtering/FilterEngine.h"
 #include "filtering/SearchQuery.h"
 #include "support/LogFixture.h"
+#include "support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +394,50 @@ TEST(SearchExpression, AClockWithAnOffsetMovesDatesAndTimes)
         settings.SearchText = text;
         EXPECT_EQ(Shown(log, settings), shown);
     }
+}
+
+// The machine's zone: typed days, times and moments are its wall clock, across the change to
+// summer time and the local midnights, whether typed as terms or as the smart search.
+TEST(SearchExpression, TheMachinesZoneAcrossSummerTimeAndMidnight)
+{
+    const TZoneGuard zone(NewYorkZone);
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#Fields: date time\n"
+                               "2024-03-10 04:59:59\n"   // 0: 03-09 23:59:59 EST
+                               "2024-03-10 05:00:00\n"   // 1: 03-10 00:00:00 EST
+                               "2024-03-10 06:59:59\n"   // 2: 01:59:59 EST
+                               "2024-03-10 07:00:00\n"   // 3: 03:00:00 EDT
+                               "2024-03-11 03:59:59\n"   // 4: 03-10 23:59:59 EDT
+                               "2024-03-11 04:00:00\n"   // 5: 03-11 00:00:00 EDT
+                               "2024-11-03 05:30:00\n"   // 6: 11-03 01:30:00 EDT
+                               "2024-11-03 06:30:00\n"   // 7: 11-03 01:30:00 EST, the hour again
+                               "- 12:00:00\n"));         // 8: no date, no instant
+    TFilterSettings settings;
+    settings.Clock = TShownClock::Local();
+    const std::pair<std::string, std::vector<std::int32_t>> cases[] = {
+        {"date:2024-03-10", {1, 2, 3, 4}},
+        {"2024-03-10", {1, 2, 3, 4}},
+        {"date:2024-03-09,2024-03-11", {0, 5}},
+        {"time:23:59:59", {0, 4}},
+        {"23:59:59", {0, 4}},
+        {"time:02:30", {}}, // a minute the change skips
+        {"time:01:30", {6, 7}},
+        {"time:03:00..03:00", {3}},
+        {"after:\"2024-03-10 02:30\"", {3, 4, 5, 6, 7}}, // from the change on
+        {"before:2024-03-10", {0}},
+        {"when:2024-03-10..2024-03-10", {1, 2, 3, 4}},
+        {"when:\"2024-11-03 01:30\"", {6}}, // the hour shown twice: the first
+        {"2024-03-10 time:..00:59", {1}},
+        {"12:00:00", {}},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(text);
+        settings.SearchText = text;
+        EXPECT_EQ(Shown(log, settings), shown);
+    }
+    settings.Clock = {}; // the log's own clock
+    settings.SearchText = "12:00:00";
+    EXPECT_EQ(Shown(log, settings), (std::vector<std::int32_t>{8}));
 }
 
 TEST(SearchExpression, AddressesSubnetsAndPrefixes)
