@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The zone in which dates and times are shown, typed and counted. A log's date and time columns
 // are one instant in the log's own clock (IIS writes UTC, text/LogDateTime.h reads it); a shown
@@ -42,7 +43,7 @@ std::string FormatOffset(std::int64_t OffsetSeconds);
 // each instant.
 class TOffsetCache {
 public:
-    explicit TOffsetCache(const TShownClock& Clock) : FClock(Clock) {}
+    explicit TOffsetCache(TShownClock Clock) : FClock(std::move(Clock)) {}
 
     std::int64_t OffsetAt(std::int64_t UtcSeconds);
     // The instant as its wall clock shows it.
@@ -50,7 +51,7 @@ public:
 
 private:
     static constexpr std::int64_t NoDay = INT64_MIN;
-    const TShownClock& FClock;
+    TShownClock FClock;
     std::int64_t FSteadyDay = NoDay;   // a day of one offset, FOffset
     std::int64_t FOffset = 0;
     std::int64_t FChangingDay = NoDay; // a day whose offset changes

@@ -73,7 +73,11 @@ TLogView::TTakenIn TLogView::TakeInNewRecords()
     return taken;
 }
 
-void TLogView::WriteNewRecords(TRecordWriter& Writer) const { WriteMoreRecords(Writer, Store(), FNewRecords); }
+void TLogView::WriteNewRecords(TRecordWriter& Writer) const
+{
+    Writer.SetClock(FClock);
+    WriteMoreRecords(Writer, Store(), FNewRecords);
+}
 
 std::string TLogView::LastRecordTime() const
 {
