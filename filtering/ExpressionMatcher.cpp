@@ -347,7 +347,12 @@ std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord
 {
     const std::uint32_t bit = 1u << Group;
     if ((FKnownGroups & bit) == 0) {
-        FGroupFound[Group] = FGroups[Group].Found(Record.Fields[FGroupColumns[Group]]);
+        const int column = FGroupColumns[Group];
+        const std::string_view field = Record.Fields[column];
+        std::uint64_t found = FGroups[Group].Found(field);
+        if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding))
+            found |= FGroups[Group].Found(*decoded);
+        FGroupFound[Group] = found;
         FKnownGroups |= bit;
     }
     return FGroupFound[Group];
@@ -464,8 +469,15 @@ bool TExpressionMatcher::TextHolds(const TTest& Test, const TLogRecord& Record)
     case TTermKind::Word:
     case TTermKind::Phrase:
         return text.Word->Matches(Record);
-    case TTermKind::Contains:
-        return !Test.Impossible && text.Finder->FoundIn(Record.Fields[Test.Column]);
+    case TTermKind::Contains: {
+        if (Test.Impossible)
+            return false;
+        const std::string_view field = Record.Fields[Test.Column];
+        if (text.Finder->FoundIn(field))
+            return true;
+        const std::optional<std::string_view> decoded = FDecoded.Of(field, Test.Column, FEncoding);
+        return decoded && text.Finder->FoundIn(*decoded);
+    }
     case TTermKind::Exact:
         return !Test.Impossible && Record.Fields[Test.Column] == text.Bytes;
     case TTermKind::Pattern: {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "DecodedUrl.h"
 #include "NeedleGroup.h"
 #include "SearchQuery.h"
 #include "logstore/LogRecord.h"
@@ -110,6 +111,7 @@ private:
     bool FShifted;     // the clock has an offset: Date and Moment lists hold UTC instants
     TOffsetCache FOffsets; // for Time tests of a shifted clock
     std::string FUtf8; // a GB18030 field converted for a pattern
+    TDecodedUrl FDecoded; // a URL's decoded text, which contains terms find too
     std::vector<TNeedleGroup> FGroups;
     std::vector<int> FGroupColumns; // the column each group searches
 

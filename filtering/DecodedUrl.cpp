@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "DecodedUrl.h"
+
+#include "KeywordFinder.h"
+#include "text/PercentDecoding.h"
+
+#include <cstring>
+
+bool IsDecodedUrlColumn(int Column) { return Column == colUriStem || Column == colUriQuery || Column == colReferer; }
+
+std::optional<std::string_view> TDecodedUrl::Of(std::string_view Field, int Column, TTextEncoding Encoding)
+{
+    if (!IsDecodedUrlColumn(Column) || Field.empty())
+        return std::nullopt;
+    const bool plusIsBlank = Column == colUriQuery;
+    if (std::memchr(Field.data(), '%', Field.size()) == nullptr &&
+        (!plusIsBlank || std::memchr(Field.data(), '+', Field.size()) == nullptr))
+        return std::nullopt;
+    FText.clear();
+    AppendPercentDecoded(Field, Encoding, plusIsBlank, FText);
+    if (FText == Field)
+        return std::nullopt;
+    const std::size_t size = FText.size();
+    FText.append(TKeywordFinder::ReadPastEnd, '\0');
+    return std::string_view(FText.data(), size);
+}
