@@ -187,7 +187,7 @@ public:
     // The records the last TakeInNewRecords added as rows, in the order they arrived.
     const TIntegerList& NewRecords() const { return FNewRecords; }
     // The date and time fields of the store's last record ("date time"), empty without one:
-    // the time of the last new record while following.
+    // the time of the last new record while following. In the zone shown, as the cells are.
     std::string LastRecordTime() const;
 
     // For the walk's tests and benchmarks.

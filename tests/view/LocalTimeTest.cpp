@@ -16,9 +16,9 @@ namespace {
 
 // UTC, across New York's change to summer time and a local midnight.
 const std::string Records = "#Fields: date time cs-uri-stem sc-status\n"
+                            "- 12:00:00 /c 200\n"          // no day: no instant
                             "2024-03-10 04:59:59 /a 200\n" // 03-09 23:59:59 EST
-                            "2024-03-10 07:00:00 /b 200\n" // 03-10 03:00:00 EDT
-                            "- 12:00:00 /c 200\n";         // no day: no instant
+                            "2024-03-10 07:00:00 /b 200\n";// 03-10 03:00:00 EDT
 
 std::string ReadFile(const std::string& Path)
 {
@@ -55,9 +55,9 @@ TEST_F(LocalTimeTest, CellsAndCopyShowTheZoneAndTheLogsClockComesBack)
         const char* Copied;
     };
     const TCase cases[] = {
-        {0, "2024-03-09", "23:59:59", "2024-03-09 23:59:59-05:00 /a 200 "},
-        {1, "2024-03-10", "03:00:00", "2024-03-10 03:00:00-04:00 /b 200 "},
-        {2, "-", "12:00:00", "- 12:00:00 /c 200 "},
+        {0, "-", "12:00:00", "- 12:00:00 /c 200 "},
+        {1, "2024-03-09", "23:59:59", "2024-03-09 23:59:59-05:00 /a 200 "},
+        {2, "2024-03-10", "03:00:00", "2024-03-10 03:00:00-04:00 /b 200 "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Row);
@@ -65,10 +65,12 @@ TEST_F(LocalTimeTest, CellsAndCopyShowTheZoneAndTheLogsClockComesBack)
         EXPECT_EQ(View.ShownFieldText(c.Row, colTime), c.Time);
         EXPECT_EQ(View.RecordText(View.RecordOfRow(c.Row)), c.Copied);
     }
+    EXPECT_EQ(View.LastRecordTime(), "2024-03-10 03:00:00");
     View.SetLocalTime(false);
-    EXPECT_EQ(View.ShownFieldText(0, colDate), "2024-03-10");
-    EXPECT_EQ(View.ShownFieldText(0, colTime), "04:59:59");
-    EXPECT_EQ(View.RecordText(View.RecordOfRow(0)), "2024-03-10 04:59:59 /a 200 ");
+    EXPECT_EQ(View.ShownFieldText(1, colDate), "2024-03-10");
+    EXPECT_EQ(View.ShownFieldText(1, colTime), "04:59:59");
+    EXPECT_EQ(View.RecordText(View.RecordOfRow(1)), "2024-03-10 04:59:59 /a 200 ");
+    EXPECT_EQ(View.LastRecordTime(), "2024-03-10 07:00:00");
 }
 
 TEST_F(LocalTimeTest, ASearchTypesTheZonesDatesWhatEverTheFrontPassed)
@@ -77,7 +79,7 @@ TEST_F(LocalTimeTest, ASearchTypesTheZonesDatesWhatEverTheFrontPassed)
     filter.SearchText = "2024-03-09";
     View.Refilter(filter);
     EXPECT_EQ(View.RowCount(), 1);
-    EXPECT_EQ(View.RecordOfRow(0), 0);
+    EXPECT_EQ(View.RecordOfRow(0), 1);
     View.SetLocalTime(false);
     View.Refilter(View.Filter());
     ASSERT_EQ(View.RowCount(), 0);
@@ -91,9 +93,9 @@ TEST_F(LocalTimeTest, ExportWritesTheOffsetAndTheStatisticsCountInTheZone)
     layout.Columns = {colDate, colTime, colUriStem};
     ASSERT_TRUE(View.Export(target.Path(), layout));
     EXPECT_EQ(ReadFile(target.Path()), "date\ttime\tcs-uri-stem\n"
+                                       "-\t12:00:00\t/c\n"
                                        "2024-03-09\t23:59:59-05:00\t/a\n"
-                                       "2024-03-10\t03:00:00-04:00\t/b\n"
-                                       "-\t12:00:00\t/c\n");
+                                       "2024-03-10\t03:00:00-04:00\t/b\n");
 
     const std::optional<TLogStatistics> stats = View.ComputeStatistics();
     ASSERT_TRUE(stats && stats->Span && stats->RequestsOverTime);
