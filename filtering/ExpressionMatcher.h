@@ -109,9 +109,7 @@ private:
     const std::int8_t* FVerdicts = nullptr;
     std::vector<int> FColumnsRead;
     bool FShifted;     // the clock has an offset: Date and Moment lists hold UTC instants
-    TOffsetCache FOffsets; // for Time tests of a shifted clock
     std::string FUtf8; // a GB18030 field converted for a pattern
-    TDecodedUrl FDecoded; // a URL's decoded text, which contains terms find too
     std::vector<TNeedleGroup> FGroups;
     std::vector<int> FGroupColumns; // the column each group searches
 
@@ -122,4 +120,7 @@ private:
     std::optional<std::int64_t> FDays;
     std::optional<std::int32_t> FTime;
     std::vector<std::uint64_t> FGroupFound; // per group, for the record being tested
+    // Rarely used, after the values every record reads.
+    TOffsetCache FOffsets; // for Time tests of a shifted clock
+    TDecodedUrl FDecoded; // a URL's decoded text, which contains terms find too
 };
