@@ -4,18 +4,11 @@
 #include "KeywordFinder.h"
 #include "text/PercentDecoding.h"
 
-#include <cstring>
-
-bool IsDecodedUrlColumn(int Column) { return Column == colUriStem || Column == colUriQuery || Column == colReferer; }
-
 std::optional<std::string_view> TDecodedUrl::Of(std::string_view Field, int Column, TTextEncoding Encoding)
 {
-    if (!IsDecodedUrlColumn(Column) || Field.empty())
+    if (!IsDecodedUrlColumn(Column))
         return std::nullopt;
     const bool plusIsBlank = Column == colUriQuery;
-    if (std::memchr(Field.data(), '%', Field.size()) == nullptr &&
-        (!plusIsBlank || std::memchr(Field.data(), '+', Field.size()) == nullptr))
-        return std::nullopt;
     FText.clear();
     AppendPercentDecoded(Field, Encoding, plusIsBlank, FText);
     if (FText == Field)

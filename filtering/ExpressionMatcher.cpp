@@ -350,8 +350,9 @@ std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord
         const int column = FGroupColumns[Group];
         const std::string_view field = Record.Fields[column];
         std::uint64_t found = FGroups[Group].Found(field);
-        if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding))
-            found |= FGroups[Group].Found(*decoded);
+        if (IsDecodedUrlColumn(column) && TDecodedUrl::MayDecode(field, column, true))
+            if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding))
+                found |= FGroups[Group].Found(*decoded);
         FGroupFound[Group] = found;
         FKnownGroups |= bit;
     }
@@ -475,6 +476,8 @@ bool TExpressionMatcher::TextHolds(const TTest& Test, const TLogRecord& Record)
         const std::string_view field = Record.Fields[Test.Column];
         if (text.Finder->FoundIn(field))
             return true;
+        if (!IsDecodedUrlColumn(Test.Column) || !TDecodedUrl::MayDecode(field, Test.Column, true))
+            return false;
         const std::optional<std::string_view> decoded = FDecoded.Of(field, Test.Column, FEncoding);
         return decoded && text.Finder->FoundIn(*decoded);
     }

@@ -15,7 +15,8 @@ constexpr std::array<int, 6> SearchedColumns = {colUriStem, colUriQuery, colUser
 
 TKeywordTest::TKeywordTest(const TSmartSearch& Search, TTextEncoding Encoding)
     : FKind(Search.Kind), FKeyword(Search.Keyword), FFinder(Search.Keyword, Encoding),
-      FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos), FEncoding(Encoding)
+      FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos),
+      FKeywordHasBlank(Search.Keyword.find(' ') != std::string::npos), FEncoding(Encoding)
 {
 }
 
@@ -39,12 +40,18 @@ int TKeywordTest::ColumnReadFirst() const
 bool TKeywordTest::FreeTextMatches(const TLogRecord& Record)
 {
     if (!FKeywordHasSeparator) {
-        return std::any_of(SearchedColumns.begin(), SearchedColumns.end(),
-                           [&](int Column) { return FFinder.FoundIn(Record.Fields[Column]); }) ||
-               std::any_of(SearchedColumns.begin(), SearchedColumns.end(), [&](int Column) {
-                   const std::optional<std::string_view> decoded = FDecoded.Of(Record.Fields[Column], Column, FEncoding);
-                   return decoded && FFinder.FoundIn(*decoded);
-               });
+        if (std::any_of(SearchedColumns.begin(), SearchedColumns.end(),
+                        [&](int Column) { return FFinder.FoundIn(Record.Fields[Column]); }))
+            return true;
+        for (const int column : DecodedUrlColumns) {
+            const std::string_view field = Record.Fields[column];
+            if (!TDecodedUrl::MayDecode(field, column, FKeywordHasBlank))
+                continue;
+            const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding);
+            if (decoded && FFinder.FoundIn(*decoded))
+                return true;
+        }
+        return false;
     }
     return RecordTextMatches(Record, false) || RecordTextMatches(Record, true);
 }
@@ -66,7 +73,7 @@ bool TKeywordTest::RecordTextMatches(const TLogRecord& Record, bool Decoded)
     bool anyDecoded = false;
     for (const int column : SearchedColumns) {
         std::string_view field = Record.Fields[column];
-        if (Decoded)
+        if (Decoded && TDecodedUrl::MayDecode(field, column, FKeywordHasBlank))
             if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding)) {
                 field = *decoded;
                 anyDecoded = true;

@@ -70,6 +70,7 @@ private:
     std::string FKeyword;
     TKeywordFinder FFinder;
     bool FKeywordHasSeparator;
+    bool FKeywordHasBlank; // a + in a query, a blank decoded, can matter
     TTextEncoding FEncoding;
     TDecodedUrl FDecoded;
     std::vector<char> FRecordText;
