@@ -2,9 +2,10 @@
 // pelorin-bench-filter: loads a log once, then times filter runs over the records in
 // memory, the way the window runs them after every click, beside `grep -ci` on the file.
 // With --hostile it times the cases a visitor can make slow instead (HostileCases.h).
-//   pelorin-bench-filter [--runs N] [--search TEXT] LOGFILE
+//   pelorin-bench-filter [--runs N] [--search TEXT] [--local-time] LOGFILE
 //   pelorin-bench-filter [--runs N] --hostile [--agents N]
-// With --search it times that one search text instead of its own cases.
+// With --search it times that one search text instead of its own cases; with --local-time
+// typed dates and times are read in the machine's zone, as the window's 本地时间 reads them.
 #include "BenchArguments.h"
 #include "Median.h"
 #include "ChildProcess.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     bool hostile = false;
     int agents = 200000;
     std::optional<std::string> searchText;
+    bool localTime = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
@@ -93,13 +95,15 @@ int main(int argc, char** argv)
             hostile = true;
         else if (arg == "--search" && i + 1 < argc)
             searchText = argv[++i];
+        else if (arg == "--local-time")
+            localTime = true;
         else
             file = arg;
     }
     if (hostile)
         return RunHostileCases(runs, agents);
     if (file.empty()) {
-        std::fprintf(stderr, "usage: pelorin-bench-filter [--runs N] [--search TEXT] LOGFILE\n"
+        std::fprintf(stderr, "usage: pelorin-bench-filter [--runs N] [--search TEXT] [--local-time] LOGFILE\n"
                              "       pelorin-bench-filter [--runs N] --hostile [--agents N]\n");
         return 2;
     }
@@ -154,10 +158,13 @@ int main(int argc, char** argv)
         std::vector<double> cpuSeconds;
         double first = 0;
         TSmartSearch search;
+        TFilterSettings settings = c.Settings;
+        if (localTime)
+            settings.Clock = TShownClock::Local();
         for (int run = 0; run <= runs; ++run) {
             const auto start = TClock::now();
             const double cpuStart = ProcessCpuSeconds();
-            search = engine.Run(store, c.Settings, indices, [](int) {});
+            search = engine.Run(store, settings, indices, [](int) {});
             const double took = SecondsSince(start);
             if (run == 0) {
                 first = took;

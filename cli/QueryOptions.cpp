@@ -6,7 +6,8 @@
 const char* const QueryUsage =
     "usage: pelorin-query [--count] [--declared] [--stats] [--hide-image] [--only-spider]\n"
     "                     [--hide-spider] [--with-file] [--keyword TEXT] [--sort COLUMN[:desc]]\n"
-    "                     [--format tsv|csv] [--csv-raw] [--utf8] [--follow] FILE...\n"
+    "                     [--format tsv|csv] [--csv-raw] [--utf8] [--local-time] [--follow]\n"
+    "                     FILE...\n"
     "       pelorin-query --where-sql [--hide-image] [--only-spider] [--hide-spider]\n"
     "                     [--keyword TEXT]\n"
     "       pelorin-query --help | --version\n"
@@ -38,6 +39,10 @@ const char* const QueryUsage =
     "  --csv-raw       csv with every field as it stands, formulas too\n"
     "  --utf8          tsv in UTF-8 whatever the log's encoding (GB18030 converted, bytes\n"
     "                  that are no text as U+FFFD), as a log store needs it\n"
+    "  --local-time    dates and times in this machine's zone (TZ) rather than the log's\n"
+    "                  UTC: the date and time columns print the shown day and the shown time\n"
+    "                  with its offset (22:05:00+08:00), --keyword reads typed dates and\n"
+    "                  times in the zone, and --stats counts on its clock\n"
     "  --follow        then go on printing the records that pass the filters as lines are\n"
     "                  appended to the files (and new logs appear in a FILE that is a\n"
     "                  folder), in the order they arrive whatever --sort says, until\n"
@@ -125,6 +130,8 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
             options.CsvRaw = true;
         } else if (arg == "--utf8") {
             options.Utf8 = true;
+        } else if (arg == "--local-time") {
+            options.LocalTime = true;
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
         } else if (arg == "--version") {
@@ -141,6 +148,10 @@ std::optional<TQueryOptions> ParseQueryOptions(const std::vector<std::string>& A
         return std::nullopt;
     }
     if (options.WhereSql) {
+        if (options.LocalTime) { // the store's columns are UTC: its condition must be too
+            Error = "--where-sql writes the log's UTC: not with --local-time";
+            return std::nullopt;
+        }
         if (!files.empty()) {
             Error = "--where-sql reads no FILE";
             return std::nullopt;

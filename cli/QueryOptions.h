@@ -26,6 +26,7 @@ struct TQueryOptions {
     TExportFormat Format = efTsv;
     bool CsvRaw = false; // CSV with formulas left as they stand
     bool Utf8 = false;   // TSV in UTF-8 whatever the log's encoding
+    bool LocalTime = false; // dates and times in the machine's zone, not the log's UTC
     std::vector<std::string> Files; // log files and folders, at least one
 };
 

@@ -84,6 +84,7 @@ int Query(const TQueryOptions& Options, TLogView& View, int InterruptFd)
     if (const int problem = SearchProblem(View.CheckSearch(filter)); problem != ExitOk)
         return problem;
     View.SetSortOrder(Options.SortColumn, Options.SortDescending);
+    View.SetLocalTime(Options.LocalTime);
     try {
         View.Refilter(filter);
     } catch (const ESearchError& error) {

@@ -2,6 +2,7 @@
 #include "RecordWriter.h"
 
 #include "text/Gb18030Cut.h"
+#include "text/LogDateTime.h"
 #include "text/TextEncoding.h"
 #include "text/Utf8Text.h"
 
@@ -80,7 +81,7 @@ std::vector<int> TExportLayout::AllColumns()
 }
 
 TRecordWriter::TRecordWriter(std::FILE* Out, TExportLayout Layout)
-    : FOut(Out), FLayout(std::move(Layout)), FSeparator(FLayout.Format == efCsv ? ',' : '\t')
+    : FOut(Out), FLayout(std::move(Layout)), FSeparator(FLayout.Format == efCsv ? ',' : '\t'), FOffsets(FLayout.Clock)
 {
     FBuffer.reserve(BufferSize + 4096);
 }
@@ -154,11 +155,34 @@ void TRecordWriter::WriteRecord(std::int32_t Number, const TLogRecord& Record, s
         separate();
         FBuffer += static_cast<char>('0' + Record.Kind);
     }
+    const bool shown = FLayout.Clock.Shifted() && ShownMoment(Record);
     for (const int column : FLayout.Columns) {
         separate();
-        AppendField(Record.Fields[column]);
+        if (shown && (column == colDate || column == colTime))
+            FBuffer += column == colDate ? FShownDate : FShownTime;
+        else
+            AppendField(Record.Fields[column]);
     }
     EndLine();
+}
+
+void TRecordWriter::SetClock(const TShownClock& Clock)
+{
+    FLayout.Clock = Clock;
+    FOffsets = TOffsetCache(Clock);
+}
+
+bool TRecordWriter::ShownMoment(const TLogRecord& Record)
+{
+    const std::optional<std::int64_t> instant = LogInstant(Record.Fields[colDate], Record.Fields[colTime]);
+    if (!instant)
+        return false;
+    const std::int64_t offset = FOffsets.OffsetAt(*instant);
+    const std::string text = FormatLogTime(*instant + offset); // "YYYY-MM-DD HH:MM:SS"
+    FShownDate.assign(text, 0, 10);
+    FShownTime.assign(text, 11);
+    FShownTime += FormatOffset(offset);
+    return true;
 }
 
 void TRecordWriter::WriteLine(std::string_view Text)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "logstore/WebLog.h"
+#include "text/ShownClock.h"
 
 #include <cstdio>
 #include <string>
@@ -34,6 +35,10 @@ struct TExportLayout {
     // as OWASP advises: a visitor chooses what user agents and URIs hold. The lone "-" of an empty
     // IIS field is no formula and stays.
     bool CsvRaw = false;
+    // The zone of the date and time columns; the log's own (UTC) by default. In another zone
+    // a record's date is the shown day and its time the shown time with the offset in force
+    // ("22:05:00+08:00"); a record whose date and time are not both real stays as written.
+    TShownClock Clock = {};
 
     static std::vector<int> AllColumns();
 };
@@ -53,6 +58,7 @@ public:
     void WriteRecord(std::int32_t Number, const TLogRecord& Record, std::string_view File = {});
     // The encoding of the records written from now on.
     void SetEncoding(TTextEncoding Encoding) { FLayout.Encoding = Encoding; }
+    void SetClock(const TShownClock& Clock);
     const TExportLayout& Layout() const { return FLayout; }
     // A line of text as it stands (the counts of pelorin-query).
     void WriteLine(std::string_view Text);
@@ -76,6 +82,8 @@ private:
     // when a formula is written as text (see CsvRaw).
     void AppendCsvField(std::string_view Field, bool Special);
     void EndLine();
+    // Sets FShownDate and FShownTime when the record's date and time are an instant.
+    bool ShownMoment(const TLogRecord& Record);
     void FlushIfFull();
 
     std::FILE* FOut;
@@ -83,6 +91,8 @@ private:
     char FSeparator;
     std::string FBuffer;
     std::string FConverted;
+    TOffsetCache FOffsets;
+    std::string FShownDate, FShownTime; // of the record being written, in a zone
     bool FFailed = false;
     int FError = 0;
 };

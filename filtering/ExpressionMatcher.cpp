@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 struct TExpressionMatcher::TTextTest {
     std::string Bytes;                      // Exact: the value in this encoding
@@ -78,10 +79,22 @@ std::uint16_t FirstDigitsOf(const std::vector<TAddressBlock>& Blocks)
     return digits;
 }
 
+// The instants whose wall clock in Clock lies in Spans of Unit seconds (days, seconds).
+std::vector<TSpan> InstantsShowing(const std::vector<TSpan>& Spans, const TSearchClock& Clock, std::int64_t Unit)
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    std::vector<TSpan> instants;
+    for (const TSpan& span : Spans)
+        instants.push_back({span.Low == lowest ? lowest : FirstInstantShowing(Clock, span.Low * Unit),
+                            span.High == highest ? highest : FirstInstantShowing(Clock, (span.High + 1) * Unit) - 1});
+    return instants;
+}
+
 } // namespace
 
 TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding Encoding)
-    : FQuery(Query), FEncoding(Encoding), FShifted(static_cast<bool>(Query.Clock().OffsetAt))
+    : FQuery(Query), FEncoding(Encoding), FShifted(Query.Clock().Shifted()), FOffsets(Query.Clock())
 {
     const TSearchExpression& expression = Query.Expression();
     for (std::size_t i = 0; i < expression.Terms.size(); ++i) {
@@ -128,7 +141,13 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
         case TTermKind::Time:
         case TTermKind::Moment:
             test.List = static_cast<std::uint32_t>(FSpanLists.size());
-            FSpanLists.push_back(source.Spans);
+            // Typed days and moments of a shown zone become UTC bounds here, once: the walk
+            // then compares each record's instant as the log wrote it.
+            if (FShifted && source.Kind != TTermKind::Time)
+                FSpanLists.push_back(InstantsShowing(source.Spans, Query.Clock(),
+                                                     source.Kind == TTermKind::Date ? SecondsPerDay : 1));
+            else
+                FSpanLists.push_back(source.Spans);
             break;
         case TTermKind::Address:
             test.List = static_cast<std::uint32_t>(FAddressLists.size());
@@ -344,7 +363,13 @@ std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord
 {
     const std::uint32_t bit = 1u << Group;
     if ((FKnownGroups & bit) == 0) {
-        FGroupFound[Group] = FGroups[Group].Found(Record.Fields[FGroupColumns[Group]]);
+        const int column = FGroupColumns[Group];
+        const std::string_view field = Record.Fields[column];
+        std::uint64_t found = FGroups[Group].Found(field);
+        if (IsDecodedUrlColumn(column) && TDecodedUrl::MayDecode(field, column, true))
+            if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding))
+                found |= FGroups[Group].Found(*decoded);
+        FGroupFound[Group] = found;
         FKnownGroups |= bit;
     }
     return FGroupFound[Group];
@@ -389,7 +414,7 @@ const std::optional<std::int32_t>& TExpressionMatcher::TimeOf(const TLogRecord& 
     return FTime;
 }
 
-bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Seconds)
+bool TExpressionMatcher::Moment(const TLogRecord& Record, std::int64_t& Seconds)
 {
     const std::optional<std::int64_t>& days = DaysOf(Record);
     if (!days)
@@ -398,8 +423,6 @@ bool TExpressionMatcher::ShownMoment(const TLogRecord& Record, std::int64_t& Sec
     if (!time)
         return false;
     Seconds = *days * SecondsPerDay + *time;
-    if (FShifted)
-        Seconds += FQuery.Clock().OffsetAt(Seconds);
     return true;
 }
 
@@ -422,8 +445,8 @@ bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
             const std::optional<std::int64_t>& days = DaysOf(Record);
             return days && inSpans(*days);
         }
-        std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && inSpans(FloorDiv(seconds, SecondsPerDay));
+        std::int64_t seconds = 0; // the list holds the instants of the typed days
+        return Moment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Time: {
         if (!FShifted) {
@@ -431,11 +454,14 @@ bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
             return time && inSpans(*time);
         }
         std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && inSpans(seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
+        if (!Moment(Record, seconds))
+            return false;
+        seconds = FOffsets.Shown(seconds);
+        return inSpans(seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
     }
     case TTermKind::Moment: {
         std::int64_t seconds = 0;
-        return ShownMoment(Record, seconds) && inSpans(seconds);
+        return Moment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Address: {
         // An address that begins with another digit than every block's first part is in none
@@ -466,8 +492,17 @@ bool TExpressionMatcher::TextHolds(const TTest& Test, const TLogRecord& Record)
     case TTermKind::Word:
     case TTermKind::Phrase:
         return text.Word->Matches(Record);
-    case TTermKind::Contains:
-        return !Test.Impossible && text.Finder->FoundIn(Record.Fields[Test.Column]);
+    case TTermKind::Contains: {
+        if (Test.Impossible)
+            return false;
+        const std::string_view field = Record.Fields[Test.Column];
+        if (text.Finder->FoundIn(field))
+            return true;
+        if (!IsDecodedUrlColumn(Test.Column) || !TDecodedUrl::MayDecode(field, Test.Column, true))
+            return false;
+        const std::optional<std::string_view> decoded = FDecoded.Of(field, Test.Column, FEncoding);
+        return decoded && text.Finder->FoundIn(*decoded);
+    }
     case TTermKind::Exact:
         return !Test.Impossible && Record.Fields[Test.Column] == text.Bytes;
     case TTermKind::Pattern: {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "DecodedUrl.h"
 #include "NeedleGroup.h"
 #include "SearchQuery.h"
 #include "logstore/LogRecord.h"
@@ -83,8 +84,8 @@ private:
     bool Holds(const TNode& Node, const TLogRecord& Record);
     bool TestHolds(const TTest& Test, const TLogRecord& Record);
     bool TextHolds(const TTest& Test, const TLogRecord& Record);
-    // The record's date and time as seconds since 1970, moved into the search's clock.
-    bool ShownMoment(const TLogRecord& Record, std::int64_t& Seconds);
+    // The record's date and time as seconds since 1970 in the log's clock.
+    bool Moment(const TLogRecord& Record, std::int64_t& Seconds);
 
     // Values read from the record being tested, each once however many tests ask for it:
     // a bit of FKnown per value says it was read for this record.
@@ -111,7 +112,7 @@ private:
     std::int32_t FRoot = -1;
     const std::int8_t* FVerdicts = nullptr;
     std::vector<int> FColumnsRead;
-    bool FShifted;     // the clock has an offset
+    bool FShifted;     // the clock has an offset: Date and Moment lists hold UTC instants
     std::string FUtf8; // a GB18030 field converted for a pattern
     std::vector<TNeedleGroup> FGroups;
     std::vector<int> FGroupColumns; // the column each group searches
@@ -123,4 +124,7 @@ private:
     std::optional<std::int64_t> FDays;
     std::optional<std::int32_t> FTime;
     std::vector<std::uint64_t> FGroupFound; // per group, for the record being tested
+    // Rarely used, after the values every record reads.
+    TOffsetCache FOffsets; // for Time tests of a shifted clock
+    TDecodedUrl FDecoded; // a URL's decoded text, which contains terms find too
 };

@@ -15,7 +15,8 @@ constexpr std::array<int, 6> SearchedColumns = {colUriStem, colUriQuery, colUser
 
 TKeywordTest::TKeywordTest(const TSmartSearch& Search, TTextEncoding Encoding)
     : FKind(Search.Kind), FKeyword(Search.Keyword), FFinder(Search.Keyword, Encoding),
-      FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos)
+      FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos),
+      FKeywordHasBlank(Search.Keyword.find(' ') != std::string::npos), FEncoding(Encoding)
 {
 }
 
@@ -35,12 +36,29 @@ int TKeywordTest::ColumnReadFirst() const
 
 // Without a "|" in the keyword a match cannot reach across a separator of the record text,
 // so each column is searched where it lies. With one, the record text is put together.
+// Either way the URLs' decoded text is searched where the raw bytes did not match.
 bool TKeywordTest::FreeTextMatches(const TLogRecord& Record)
 {
     if (!FKeywordHasSeparator) {
-        return std::any_of(SearchedColumns.begin(), SearchedColumns.end(),
-                           [&](int Column) { return FFinder.FoundIn(Record.Fields[Column]); });
+        if (std::any_of(SearchedColumns.begin(), SearchedColumns.end(),
+                        [&](int Column) { return FFinder.FoundIn(Record.Fields[Column]); }))
+            return true;
+        for (const int column : DecodedUrlColumns) {
+            const std::string_view field = Record.Fields[column];
+            if (!TDecodedUrl::MayDecode(field, column, FKeywordHasBlank))
+                continue;
+            const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding);
+            if (decoded && FFinder.FoundIn(*decoded))
+                return true;
+        }
+        return false;
     }
+    return RecordTextMatches(Record, false) || RecordTextMatches(Record, true);
+}
+
+bool TKeywordTest::RecordTextMatches(const TLogRecord& Record, bool Decoded)
+{
+    // A decoded field is never longer than the raw one: the raw lengths bound the text.
     std::size_t length = SearchedColumns.size() + 1;
     for (const int column : SearchedColumns)
         length += Record.Fields[column].size();
@@ -52,13 +70,22 @@ bool TKeywordTest::FreeTextMatches(const TLogRecord& Record)
     std::size_t separator = 0;
     separators[separator++] = 0;
     *out++ = '|';
+    bool anyDecoded = false;
     for (const int column : SearchedColumns) {
-        const std::string_view field = Record.Fields[column];
+        std::string_view field = Record.Fields[column];
+        if (Decoded && TDecodedUrl::MayDecode(field, column, FKeywordHasBlank))
+            if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding)) {
+                field = *decoded;
+                anyDecoded = true;
+            }
         if (!field.empty())
             std::memcpy(out, field.data(), field.size());
         out += field.size();
         separators[separator++] = static_cast<std::size_t>(out - FRecordText.data());
         *out++ = '|';
     }
+    if (Decoded && !anyDecoded)
+        return false; // the same text as the raw one
+    length = static_cast<std::size_t>(out - FRecordText.data());
     return FFinder.FoundIn(std::string_view(FRecordText.data(), length), separators);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "DecodedUrl.h"
 #include "KeywordFinder.h"
 #include "SmartSearch.h"
 #include "logstore/LogRecord.h"
@@ -12,9 +13,9 @@
 // The keyword condition of one smart search on a record: the status, date, time or address
 // equal to the keyword, the method equal in capitals, or the keyword as free text in the
 // record text "|uri|query|user agent|cookie|host|referer|". The search box's text without
-// column terms is one; so is each bare word of an expression. Matches allocates nothing
-// except, for a keyword that holds "|", a scratch text that grows to the longest record
-// text and stays: each thread needs its own.
+// column terms is one; so is each bare word of an expression. Free text is also found in the
+// URLs' decoded text (DecodedUrl.h). Matches allocates nothing in UTF-8 except scratch texts
+// that grow to the longest record text or URL and stay: each thread needs its own.
 class TKeywordTest {
 public:
     // Search.Keyword is in the bytes of Encoding, the encoding of the records it will test.
@@ -62,10 +63,15 @@ private:
     }
 
     bool FreeTextMatches(const TLogRecord& Record);
+    // The keyword in "|uri|query|...|" of the raw fields, or of the URLs decoded.
+    bool RecordTextMatches(const TLogRecord& Record, bool Decoded);
 
     TSearchKind FKind;
     std::string FKeyword;
     TKeywordFinder FFinder;
     bool FKeywordHasSeparator;
+    bool FKeywordHasBlank; // a + in a query, a blank decoded, can matter
+    TTextEncoding FEncoding;
+    TDecodedUrl FDecoded;
     std::vector<char> FRecordText;
 };

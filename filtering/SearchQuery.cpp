@@ -20,6 +20,21 @@ std::vector<int> ColumnsRead(const TSearchTerm& Term)
     return {Term.Column};
 }
 
+// In a shown zone a date or a time searched as a word is that of the zone: a term of its
+// column, which the walk reads as one instant with the other column.
+bool ReadAsZoneTerm(TSearchTerm& Term, TSearchKind Kind)
+{
+    if (Kind != skDate && Kind != skTime)
+        return false;
+    const std::string text = MakeSearchKeyword(Term.Text);
+    Term.Column = Kind == skDate ? colDate : colTime;
+    Term.Kind = Kind == skDate ? TTermKind::Date : TTermKind::Time;
+    const std::string name(FieldNames[static_cast<std::size_t>(Term.Column)]);
+    Term.Spans = Kind == skDate ? ParseDateValue(text, TTermOperator::None, name)
+                                : ParseTimeValue(text, TTermOperator::None, name);
+    return true;
+}
+
 } // namespace
 
 bool FileTermMatches(const TSearchTerm& Term, std::string_view FileText)
@@ -43,19 +58,32 @@ TSearchQuery CompileSearch(const TWebLog& Log, const TFilterSettings& Settings)
 {
     TSearchQuery query;
     query.FClock = Settings.Clock;
+    std::shared_ptr<TSearchExpression> expression;
     if (Settings.ExactText || !HasColumnTerm(Settings.SearchText)) {
         query.FWholeText = ClassifySearch(Settings.SearchText, Log);
         if (!Settings.ExactText)
             if (std::string name = UnknownColumnName(Settings.SearchText); !name.empty())
                 query.FWarnings.push_back({-1, std::move(name)});
-        return query;
+        TSearchTerm term;
+        term.Text = Settings.SearchText;
+        if (!Settings.Clock.Shifted() || !ReadAsZoneTerm(term, query.FWholeText.Kind))
+            return query;
+        query.FWholeText = {};
+        expression = std::make_shared<TSearchExpression>();
+        expression->Terms.push_back(std::move(term));
+        expression->Nodes.push_back({TNodeOp::Term, 0, {}});
+        expression->Root = 0;
+    } else {
+        expression = std::make_shared<TSearchExpression>(ParseSearchExpression(Settings.SearchText));
     }
-    auto expression = std::make_shared<TSearchExpression>(ParseSearchExpression(Settings.SearchText));
-    const std::vector<TSearchTerm>& terms = expression->Terms;
-    for (const TSearchTerm& term : terms) {
-        query.FWordKinds.push_back(term.Kind == TTermKind::Word     ? ClassifySearch(term.Text, Log).Kind
-                                   : term.Kind == TTermKind::Phrase ? skKeyword
-                                                                    : skNone);
+    std::vector<TSearchTerm>& terms = expression->Terms;
+    for (TSearchTerm& term : terms) {
+        TSearchKind kind = term.Kind == TTermKind::Word     ? ClassifySearch(term.Text, Log).Kind
+                           : term.Kind == TTermKind::Phrase ? skKeyword
+                                                            : skNone;
+        if (term.Kind == TTermKind::Word && Settings.Clock.Shifted() && ReadAsZoneTerm(term, kind))
+            kind = skNone;
+        query.FWordKinds.push_back(kind);
         for (const int column : ColumnsRead(term)) {
             const bool known = std::any_of(query.FWarnings.begin(), query.FWarnings.end(),
                                            [&](const TSearchWarning& Warning) { return Warning.Column == column; });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SearchSql.h"
 
+#include "DecodedUrl.h"
 #include "SearchSyntax.h"
 #include "SmartSearch.h"
 #include "logstore/Crawlers.h"
@@ -19,6 +20,24 @@ constexpr std::array<std::string_view, FieldCount> TableColumns = {
 };
 
 std::string_view TableColumn(int Column) { return TableColumns[static_cast<std::size_t>(Column)]; }
+
+// A column as the search also reads it: a URL decoded (DecodedUrl.h), a + in the query a blank.
+std::string DecodedColumn(int Column)
+{
+    const std::string name(TableColumn(Column));
+    if (Column == colUriQuery)
+        return "decodeURLFormComponent(" + name + ")";
+    return IsDecodedUrlColumn(Column) ? "decodeURLComponent(" + name + ")" : name;
+}
+
+// Text found in a column, or in what its URL decodes to.
+std::string ContainsCondition(int Column, const std::string& Needle)
+{
+    const std::string raw = "positionCaseInsensitive(" + std::string(TableColumn(Column)) + ", " + Needle + ") > 0";
+    if (!IsDecodedUrlColumn(Column))
+        return raw;
+    return "(" + raw + " OR positionCaseInsensitive(" + DecodedColumn(Column) + ", " + Needle + ") > 0)";
+}
 
 // A ClickHouse string literal: quote and backslash escaped, control bytes written out.
 std::string Literal(std::string_view Text)
@@ -174,8 +193,11 @@ std::string SmartSearchCondition(const TSmartSearch& Search)
     case skMethod: return "upper(method) = " + keyword;
     case skIP: return "client_ip = " + keyword;
     case skKeyword:
-        return "positionCaseInsensitive(concat('|', uri_stem, '|', uri_query, '|', user_agent, '|', cookie, '|', "
-               "host, '|', referer, '|'), " + keyword + ") > 0";
+        return "(positionCaseInsensitive(concat('|', uri_stem, '|', uri_query, '|', user_agent, '|', cookie, '|', "
+               "host, '|', referer, '|'), " + keyword + ") > 0 OR positionCaseInsensitive(concat('|', " +
+               DecodedColumn(colUriStem) + ", '|', " + DecodedColumn(colUriQuery) +
+               ", '|', user_agent, '|', cookie, '|', host, '|', " + DecodedColumn(colReferer) + ", '|'), " + keyword +
+               ") > 0)";
     }
     return "1";
 }
@@ -216,7 +238,9 @@ std::string TermCondition(const TSearchTerm& Term)
         return Join(blocks, "OR", "0");
     }
     case TTermKind::Contains:
-        return "positionCaseInsensitive(" + column + ", " + Literal(Term.Text) + ") > 0";
+        if (Term.OnFile)
+            return "positionCaseInsensitive(" + column + ", " + Literal(Term.Text) + ") > 0";
+        return ContainsCondition(Term.Column, Literal(Term.Text));
     case TTermKind::Exact:
         return column + " = " + Literal(Term.Text);
     case TTermKind::Pattern:

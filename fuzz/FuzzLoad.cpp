@@ -18,6 +18,11 @@
 //   calls of a walk on one thread; progress values rise from 1 and never pass 19. The search
 //   text is often made an expression (a column term in front of the slice), and an expression
 //   the parser refuses is refused by both walks alike, before any record is tested.
+// - Local time: in a zone with summer time, a typed day becomes UTC bounds once per walk
+//   (FirstInstantShowing) and a typed minute meets each record's shown time through
+//   TOffsetCache, which takes a UTC day's offset as steady when its two ends agree (no zone
+//   changes twice a day). Each shows exactly the records whose shown day or minute, moved by
+//   the zone's own offset at each instant, is the one typed.
 // - The statistics' bars: every minute counted lies in a bar (the bars floor, as the minutes
 //   do, from year 0000 on), there are at most MostBars of them, and they hold exactly the
 //   records with a real date and time.
@@ -39,6 +44,8 @@
 #include "statistics/LogStatistics.h"
 #include "statistics/StatsJson.h"
 #include "text/Gb18030Converter.h"
+#include "text/LogDateTime.h"
+#include "text/ShownClock.h"
 #include "text/TextEncoding.h"
 
 #include <archive.h>
@@ -52,10 +59,12 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 static_assert(TKeywordFinder::ReadPastEnd <= TFileText::Padding,
@@ -235,6 +244,50 @@ void CheckFilter(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
     for (const int value : single.Progress) {
         Check(value > last && value <= 19, "progress values rise from 1 to 19");
         last = value;
+    }
+}
+
+void CheckLocalTime(const TWebLog& Log)
+{
+    // New York's rules, which need no zone files: a change to summer time and back each year.
+    static const bool zoned = [] {
+        ::setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+        ::tzset();
+        return true;
+    }();
+    (void)zoned;
+    if (Log.Count() > 20000) // the system's zone lookup per record would slow the large seeds
+        return;
+    // Each record's shown "YYYY-MM-DD HH:MM:SS", by the zone's offset at its instant.
+    std::vector<std::string> shown(static_cast<std::size_t>(Log.Count()));
+    std::string day, minute; // of the first record with an instant
+    for (std::int32_t i = 0; i < Log.Count(); ++i) {
+        const TLogRecord& record = *Log.GetRecord(i);
+        const std::optional<std::int64_t> instant = LogInstant(record.Fields[colDate], record.Fields[colTime]);
+        if (!instant)
+            continue;
+        std::string& text = shown[static_cast<std::size_t>(i)];
+        text = FormatLogTime(*instant + LocalOffsetAt(*instant));
+        if (day.empty() && ParseLogDate(text.substr(0, 10))) {
+            day = text.substr(0, 10);
+            minute = text.substr(11, 5);
+        }
+    }
+    if (day.empty())
+        return;
+    const std::pair<std::string, std::string> terms[] = {{"date:" + day, day}, {"time:" + minute, " " + minute + ":"}};
+    for (const auto& [text, part] : terms) {
+        TFilterSettings settings;
+        settings.SearchText = text;
+        settings.Clock = TShownClock::Local();
+        std::vector<std::int32_t> expected;
+        for (std::int32_t i = 0; i < Log.Count(); ++i) {
+            const std::string& when = shown[static_cast<std::size_t>(i)];
+            if (!when.empty() && when.find(part) != std::string::npos)
+                expected.push_back(i);
+        }
+        Check(Walk(Log, settings, std::numeric_limits<std::int32_t>::max()).Shown == expected,
+              "a typed day or minute of the zone shows the records shown with it");
     }
 }
 
@@ -452,6 +505,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckDecoding(store);
     CheckFilter(store, Data, Size);
     CheckSort(store, Data, Size);
+    CheckLocalTime(store);
     CheckCompressedForms(store, Data, Size);
     CheckFollowedPieces(store, Data, Size);
     return 0;

@@ -14,7 +14,7 @@
 // texts, which never move while it grows.
 class TGrowingStatistics {
 public:
-    explicit TGrowingStatistics(const TWebLog& Log);
+    explicit TGrowingStatistics(const TWebLog& Log, const TShownClock& Clock = {});
 
     // Counts rows [Begin, End) of Rows on the calling thread; false when Stop was requested
     // (the counts are then incomplete: count again).

@@ -449,11 +449,12 @@ TBucketSize ChooseBucketSize(std::int64_t FirstSecond, std::int64_t LastSecond)
 }
 
 std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIntegerList& Shown,
-                                                   std::stop_token Stop, std::int32_t ParallelThreshold)
+                                                   std::stop_token Stop, std::int32_t ParallelThreshold,
+                                                   const TShownClock& Clock)
 {
     const std::int32_t count = Shown.Count();
     if (count < ParallelThreshold) {
-        TStatsAccumulator counts(Log);
+        TStatsAccumulator counts(Log, spAllParts, Clock);
         if (!counts.AddRows(Shown, 0, count, Stop))
             return std::nullopt;
         return Finish(counts, counts, ChooseRequestTops(counts, Log), ChooseClientTops(counts), Log);
@@ -462,7 +463,7 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     // The client figures go to a helper that reads the same rows and chooses their top
     // slots. It stops on the caller's request, and also when this thread fails, so that the
     // join on the way out is quick.
-    TStatsAccumulator requests(Log, spRequests);
+    TStatsAccumulator requests(Log, spRequests, Clock);
     TStatsAccumulator clients(Log, spClients);
     TRequestTops requestTops;
     TClientTops clientTops;
@@ -496,8 +497,8 @@ std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIn
     return Finish(requests, clients, requestTops, clientTops, Log);
 }
 
-TGrowingStatistics::TGrowingStatistics(const TWebLog& Log)
-    : FLog(Log), FTimed(Log.HasField(colTimeTaken)), FCounts(Log)
+TGrowingStatistics::TGrowingStatistics(const TWebLog& Log, const TShownClock& Clock)
+    : FLog(Log), FTimed(Log.HasField(colTimeTaken)), FCounts(Log, spAllParts, Clock)
 {
 }
 

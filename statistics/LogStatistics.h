@@ -3,6 +3,7 @@
 
 #include "logstore/RecordIndexList.h"
 #include "logstore/WebLog.h"
+#include "text/ShownClock.h"
 #include "text/TextEncoding.h"
 
 #include <array>
@@ -176,10 +177,13 @@ struct TLogStatistics {
 // The figures of the records Log shows through Shown (record indices, in list order).
 // Empty when Stop was requested before the end. Large lists are counted on two threads,
 // each for half the figures; when the second thread cannot start, the calling thread does
-// both. An error on either (memory running out) reaches the caller.
+// both. An error on either (memory running out) reaches the caller. The time axis and the
+// span are in Clock's zone.
+constexpr std::int32_t StatisticsParallelThreshold = 1 << 14;
 std::optional<TLogStatistics> ComputeLogStatistics(const TWebLog& Log, const TIntegerList& Shown,
                                                    std::stop_token Stop = {},
-                                                   std::int32_t ParallelThreshold = 1 << 14);
+                                                   std::int32_t ParallelThreshold = StatisticsParallelThreshold,
+                                                   const TShownClock& Clock = {});
 
 // The bucket that gives about 50 to 300 bars over a span: the smallest size that needs at
 // most 300. A hundred years fits any span of the dates a log can hold (0000 to 9999), so one

@@ -49,8 +49,9 @@ TValue& Count(TTextTable<TValue>& Table, TTextHash Hash, std::int32_t Record)
 
 } // namespace
 
-TStatsAccumulator::TStatsAccumulator(const TWebLog& Log, TStatsPart Parts)
-    : FLog(Log), FParts(Parts), FCountUntimed(Log.HasField(colTimeTaken))
+TStatsAccumulator::TStatsAccumulator(const TWebLog& Log, TStatsPart Parts, TShownClock Clock)
+    : FLog(Log), FParts(Parts), FCountUntimed(Log.HasField(colTimeTaken)), FShifted(Clock.Shifted()),
+      FOffsets(std::move(Clock))
 {
 }
 
@@ -168,7 +169,8 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
         }
         Item.Second.reset();
         if (FLastDayValid && FLastTimeOfDay)
-            Item.Second = FLastDay * SecondsPerDay + *FLastTimeOfDay;
+            Item.Second = FShifted ? FOffsets.Shown(FLastDay * SecondsPerDay + *FLastTimeOfDay)
+                                   : FLastDay * SecondsPerDay + *FLastTimeOfDay;
         Item.Uri = fields[colUriStem];
         if (!Item.Uri.empty())
             Uris.Prefetch(Item.UriHash = FHash(Item.Uri));

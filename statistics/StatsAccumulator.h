@@ -90,7 +90,8 @@ public:
     // their number; any other text that reads as a number in OddStatusHits.
     static constexpr int StatusCodeCount = 1000;
 
-    explicit TStatsAccumulator(const TWebLog& Log, TStatsPart Parts = spAllParts);
+    // Clock: the zone of the time axis (MinuteHits, MinSecond, MaxSecond); the log's own by default.
+    explicit TStatsAccumulator(const TWebLog& Log, TStatsPart Parts = spAllParts, TShownClock Clock = {});
 
     // Counts rows [Begin, End) of Shown, which follow the rows counted so far; false when
     // Stop was requested on the way. Two passes over the same rows on two threads go in
@@ -148,6 +149,8 @@ private:
     bool FCountUntimed = false;
     // The last date read and its day number: consecutive records nearly always share it;
     // and the last time read, which busy sites log many times a second.
+    bool FShifted;
+    TOffsetCache FOffsets;
     std::string_view FLastDate;
     std::int64_t FLastDay = 0;
     bool FLastDayValid = false;

@@ -12,7 +12,7 @@ bool IsEscapeAt(std::string_view Bytes, std::size_t At)
     return At + 2 < Bytes.size() && Bytes[At] == '%' && HexDigitValue(Bytes[At + 1]) >= 0 && HexDigitValue(Bytes[At + 2]) >= 0;
 }
 
-bool IsText(const std::string& Bytes, TTextEncoding Encoding)
+bool IsText(std::string_view Bytes, TTextEncoding Encoding)
 {
     for (const char c : Bytes)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -36,20 +36,26 @@ std::string PercentDecoded(std::string_view Bytes, TTextEncoding Encoding, bool 
 {
     std::string out;
     out.reserve(Bytes.size());
+    AppendPercentDecoded(Bytes, Encoding, PlusIsBlank, out);
+    return out;
+}
+
+void AppendPercentDecoded(std::string_view Bytes, TTextEncoding Encoding, bool PlusIsBlank, std::string& Out)
+{
     for (std::size_t at = 0; at < Bytes.size();) {
         if (!IsEscapeAt(Bytes, at)) {
-            out += PlusIsBlank && Bytes[at] == '+' ? ' ' : Bytes[at];
+            Out += PlusIsBlank && Bytes[at] == '+' ? ' ' : Bytes[at];
             ++at;
             continue;
         }
+        // The run is decoded in place, and taken back when it is no text.
         const std::size_t start = at;
-        std::string run;
+        const std::size_t decoded = Out.size();
         for (; IsEscapeAt(Bytes, at); at += 3)
-            run += static_cast<char>(HexDigitValue(Bytes[at + 1]) * 16 + HexDigitValue(Bytes[at + 2]));
-        if (IsText(run, Encoding))
-            out += run;
-        else
-            out.append(Bytes.substr(start, at - start));
+            Out += static_cast<char>(HexDigitValue(Bytes[at + 1]) * 16 + HexDigitValue(Bytes[at + 2]));
+        if (!IsText(std::string_view(Out).substr(decoded), Encoding)) {
+            Out.resize(decoded);
+            Out.append(Bytes.substr(start, at - start));
+        }
     }
-    return out;
 }

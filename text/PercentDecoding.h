@@ -12,3 +12,5 @@
 // no valid text, or holds a control byte, stays as it was written: nothing is hidden. The
 // bytes are in Encoding still; the raw field is what copy, filter, export and search use.
 std::string PercentDecoded(std::string_view Bytes, TTextEncoding Encoding, bool PlusIsBlank);
+// The same, appended to Out (a search's scratch text, which keeps its room).
+void AppendPercentDecoded(std::string_view Bytes, TTextEncoding Encoding, bool PlusIsBlank, std::string& Out);

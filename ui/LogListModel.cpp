@@ -45,6 +45,14 @@ void TLogListModel::SetFileCaption(const QString& Caption)
     emit headerDataChanged(Qt::Horizontal, FileColumn, FileColumn);
 }
 
+void TLogListModel::SetZoneCaption(const QString& Zone)
+{
+    if (Zone == FZoneCaption)
+        return;
+    FZoneCaption = Zone;
+    emit headerDataChanged(Qt::Horizontal, colDate + 1, colTime + 1);
+}
+
 int TLogListModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : FRows; }
 
 int TLogListModel::columnCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : ListColumnCount; }
@@ -78,7 +86,9 @@ QVariant TLogListModel::headerData(int Section, Qt::Orientation Orientation, int
         if (Section == FileColumn)
             return FFileCaption;
         const std::string_view caption = FieldCaptions[static_cast<std::size_t>(Section - 1)];
-        return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+        const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+        const bool dated = Section == colDate + 1 || Section == colTime + 1;
+        return dated && !FZoneCaption.isEmpty() ? tr("%1 (%2)").arg(text, FZoneCaption) : text;
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(

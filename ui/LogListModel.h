@@ -18,6 +18,9 @@ public:
     // open, under this caption; otherwise it is empty and kept out of sight.
     static constexpr int FileColumn = 0;
     void SetFileCaption(const QString& Caption);
+    // Said after the date and time captions: the zone they are shown in; empty for the log's
+    // own UTC, whose captions stay the column names a search types.
+    void SetZoneCaption(const QString& Zone);
 
     explicit TLogListModel(const TLogView& View, QObject* Parent = nullptr);
 
@@ -37,4 +40,5 @@ private:
     const TLogView& FView;
     int FRows = 0;
     QString FFileCaption;
+    QString FZoneCaption;
 };

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The statistics panel of the main window: its dock, its "查看" menu item and tool-bar
 // button, its saved visibility, and the narrowing of the list that a click in it asks for;
-// beside it in the "查看" menu, the choice of decoded URLs.
+// beside it in the "查看" menu, the choices of decoded URLs and of local time.
 #include "LogListView.h"
 #include "MainWindow.h"
 #include "StatsPanel.h"
+#include "text/ShownClock.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -13,11 +14,14 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include <ctime>
+
 namespace {
 
 const QString VisibleKey = QStringLiteral("StatsPanel/Visible");
 const QString AreaKey = QStringLiteral("StatsPanel/Area");
 const QString DecodeUrlsKey = QStringLiteral("View/DecodeUrls");
+const QString LocalTimeKey = QStringLiteral("View/LocalTime");
 constexpr int UsablePanelWidth = 320;
 
 } // namespace
@@ -62,6 +66,17 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"), QStringLiteral("Pelorin"))
             .setValue(DecodeUrlsKey, Decoded);
     });
+    // Dates and times in this machine's zone; the log's UTC stays in every record.
+    QAction* local = mView->addAction(tr("本地时间(&L)"));
+    local->setObjectName(QStringLiteral("mLocalTime"));
+    local->setCheckable(true);
+    local->setChecked(Settings.value(LocalTimeKey, false).toBool());
+    ShowLocalTime(local->isChecked());
+    connect(local, &QAction::toggled, this, [this](bool Local) {
+        ShowLocalTime(Local);
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"), QStringLiteral("Pelorin"))
+            .setValue(LocalTimeKey, Local);
+    });
     menuBar()->insertMenu(findChild<QMenu*>(QStringLiteral("mHelp"))->menuAction(), mView);
 
     btnStats = new QToolButton(pnlToolBar);
@@ -73,6 +88,20 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     setTabOrder(edtKeyword, btnStats);
     // The list shrinks and grows with the dock beside it.
     FClient->installEventFilter(this);
+}
+
+void TfrmMain::ShowLocalTime(bool Local)
+{
+    FView.SetLocalTime(Local);
+    // The offset in force now; copy and export write each record's own.
+    FModel->SetZoneCaption(Local ? tr("本地 %1").arg(QString::fromStdString(FormatOffset(LocalOffsetAt(std::time(nullptr)))))
+                                 : QString());
+    lstLog->viewport()->update();
+    // A search's typed dates and times are read in the zone shown: searched again.
+    if (FView.Filtered() && !FView.Filter().SearchText.empty())
+        Refilter(FView.Filter());
+    else
+        FStatsPanel->Refresh(); // its time axis
 }
 
 void TfrmMain::SaveStatsPanel(QSettings& Settings) const

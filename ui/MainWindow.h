@@ -166,6 +166,8 @@ private:
     void RefuseDrop(const QString& Why);
     void CreateStatsPanel(QSettings& Settings);
     void SaveStatsPanel(QSettings& Settings) const;
+    // Dates and times in the machine's zone (本地时间), or the log's UTC.
+    void ShowLocalTime(bool Local);
     void PlaceControls();
     void SaveSettings() const;
 

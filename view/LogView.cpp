@@ -113,6 +113,7 @@ TSearchProblem TLogView::CheckSearch(const TFilterSettings& Filter) const
 
 void TLogView::Refilter(TFilterSettings Filter)
 {
+    Filter.Clock = FClock; // typed dates and times are those shown
     if (!Filter.ExactText && FFilter.ExactText && Filter.SearchText == FFilter.SearchText)
         Filter.ExactText = FFilter.ExactText;
     if (FBusy != TViewBusy::Idle) {
@@ -244,13 +245,15 @@ bool TLogView::Export(const std::string& Target, const TExportLayout& Layout)
     if (FBusy != TViewBusy::Idle)
         return false; // like opening: nothing is exported from under a running walk
     auto done = std::make_shared<bool>(false);
+    TExportLayout layout = Layout;
+    layout.Clock = FClock;
     {
         const TBusyScope busy(*this, TViewBusy::Exporting);
         const TWebLog& store = Store();
         const TIntegerList& rows = FRows;
         const auto end = FSession.Work().Run(
-            [done, &store, &rows, Target, Layout](std::stop_token Stop, const TProgress& Progress) {
-                *done = ExportRecords(Target, store, rows, Layout, Progress, Stop);
+            [done, &store, &rows, Target, layout](std::stop_token Stop, const TProgress& Progress) {
+                *done = ExportRecords(Target, store, rows, layout, Progress, Stop);
             },
             ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)
@@ -313,7 +316,18 @@ std::int32_t TLogView::RowOfRecord(std::int32_t Record) const
 
 std::uint64_t TLogView::StartStatistics(TStatisticsWorker::TDelivery Deliver)
 {
-    return FStatistics.Start(Store(), FRows, std::move(Deliver), FSession.Following());
+    return FStatistics.Start(Store(), FRows, std::move(Deliver), FSession.Following(), FClock);
 }
 
-std::optional<TLogStatistics> TLogView::ComputeStatistics() const { return ComputeLogStatistics(Store(), FRows); }
+std::optional<TLogStatistics> TLogView::ComputeStatistics() const
+{
+    return ComputeLogStatistics(Store(), FRows, {}, StatisticsParallelThreshold, FClock);
+}
+
+void TLogView::SetLocalTime(bool Local)
+{
+    if (Local == LocalTime())
+        return;
+    FStatistics.Cancel(); // its time axis, and growing counts, are of the other zone
+    FClock = Local ? TShownClock::Local() : TShownClock{};
+}

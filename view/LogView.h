@@ -120,12 +120,22 @@ public:
     std::string ShownFieldText(std::int32_t Row, int Column) const;
     void SetUrlsDecoded(bool Decoded) { FUrlsDecoded = Decoded; }
     bool UrlsDecoded() const { return FUrlsDecoded; }
+    // Dates and times in the machine's zone rather than the log's UTC: the date and time cells
+    // (one instant: a record may move to another day), the dates and times a search types, the
+    // statistics' time axis, and copy and export, which write the offset too. Sorting by date or
+    // time orders instants, the same in any zone. A record whose date and time are not both
+    // real (no date, "-") shows them as written. Drops a statistics count of the other zone; a
+    // front filters again (Refilter(Filter())) and counts again after a change.
+    void SetLocalTime(bool Local);
+    bool LocalTime() const { return FClock.Shifted(); }
+    const TShownClock& Clock() const { return FClock; }
     // The name of the row's file (DistinctFileNames); empty while only one file is open.
     std::string FileText(std::int32_t Row) const;
     bool SeveralFiles() const { return Store().Files().size() > 1; }
     // Per file of the store, the name the file column shows.
     const std::vector<std::string>& FileNames() const { return FFileNames; }
-    // A record as the row menu copies it: each non-empty column and a blank, as text.
+    // A record as the row menu copies it: each non-empty column and a blank, as text; in the
+    // machine's zone the shown date and time, with the offset after the time.
     std::string RecordText(std::int32_t Record) const;
 
     // ---- The current record
@@ -180,7 +190,7 @@ public:
     // The records the last TakeInNewRecords added as rows, in the order they arrived.
     const TIntegerList& NewRecords() const { return FNewRecords; }
     // The date and time fields of the store's last record ("date time"), empty without one:
-    // the time of the last new record while following.
+    // the time of the last new record while following. In the zone shown, as the cells are.
     std::string LastRecordTime() const;
 
     // For the walk's tests and benchmarks.
@@ -214,6 +224,7 @@ private:
     int FSortColumn = -1;
     bool FSortDescending = false;
     bool FUrlsDecoded = false;
+    TShownClock FClock; // the log's own until SetLocalTime
     TIntegerList FRows;
     TIntegerList FNewRecords;
     std::int32_t FCurrentRecord = -1;

@@ -4,6 +4,7 @@
 
 #include "export/WriteRecords.h"
 #include "text/Gb18030Converter.h"
+#include "text/LogDateTime.h"
 #include "text/PercentDecoding.h"
 #include "text/TextOrder.h"
 #include "text/Utf8Text.h"
@@ -30,6 +31,13 @@ std::string TLogView::FieldText(std::int32_t Row, int Column) const
 
 std::string TLogView::ShownFieldText(std::int32_t Row, int Column) const
 {
+    if (FClock.Shifted() && (Column == colDate || Column == colTime)) {
+        const std::optional<std::int64_t> instant = LogInstant(FieldBytes(Row, colDate), FieldBytes(Row, colTime));
+        if (instant) {
+            const std::string shown = FormatLogTime(*instant + FClock.OffsetAt(*instant));
+            return Column == colDate ? shown.substr(0, 10) : shown.substr(11);
+        }
+    }
     const bool url = Column == colUriStem || Column == colUriQuery || Column == colReferer;
     if (!FUrlsDecoded || (!url && Column != colUserAgent))
         return FieldText(Row, Column);
@@ -57,11 +65,21 @@ std::string TLogView::RecordText(std::int32_t Record) const
     std::string text;
     if (record == nullptr)
         return text;
+    std::string shownDate, shownTime; // empty in the log's own clock
+    if (FClock.Shifted())
+        if (const auto instant = LogInstant(record->Fields[colDate], record->Fields[colTime])) {
+            const std::int64_t offset = FClock.OffsetAt(*instant);
+            const std::string shown = FormatLogTime(*instant + offset);
+            shownDate = shown.substr(0, 10);
+            shownTime = shown.substr(11) + FormatOffset(offset);
+        }
     for (int column = 0; column < FieldCount; ++column) {
         const std::string_view field = record->Fields[column];
         if (field.empty())
             continue;
-        text += field;
+        text += column == colDate && !shownDate.empty() ? shownDate
+                : column == colTime && !shownTime.empty() ? shownTime
+                                                          : field;
         text += ' ';
     }
     return LogTextToUtf8(text, Store().EncodingOf(Record));
@@ -110,4 +128,8 @@ std::int32_t TLogView::FindRowStartingWith(int Column, std::string_view Typed, s
     return -1;
 }
 
-void TLogView::WriteRows(TRecordWriter& Writer) const { WriteRecords(Writer, Store(), FRows); }
+void TLogView::WriteRows(TRecordWriter& Writer) const
+{
+    Writer.SetClock(FClock);
+    WriteRecords(Writer, Store(), FRows);
+}

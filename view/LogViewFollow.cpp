@@ -3,6 +3,7 @@
 #include "LogView.h"
 
 #include "FileNames.h"
+#include "text/LogDateTime.h"
 #include "export/WriteRecords.h"
 
 #include <algorithm>
@@ -94,7 +95,11 @@ TLogView::TTakenIn TLogView::TakeInNewRecords()
     return taken;
 }
 
-void TLogView::WriteNewRecords(TRecordWriter& Writer) const { WriteMoreRecords(Writer, Store(), FNewRecords); }
+void TLogView::WriteNewRecords(TRecordWriter& Writer) const
+{
+    Writer.SetClock(FClock);
+    WriteMoreRecords(Writer, Store(), FNewRecords);
+}
 
 std::string TLogView::LastRecordTime() const
 {
@@ -104,6 +109,9 @@ std::string TLogView::LastRecordTime() const
         return {};
     const std::string_view date = record->Fields[colDate];
     const std::string_view time = record->Fields[colTime];
+    if (FClock.Shifted())
+        if (const std::optional<std::int64_t> instant = LogInstant(date, time))
+            return FormatLogTime(*instant + FClock.OffsetAt(*instant));
     if (date.empty())
         return std::string(time);
     return time.empty() ? std::string(date) : std::string(date) + " " + std::string(time);

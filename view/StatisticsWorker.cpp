@@ -28,25 +28,26 @@ void YieldToTheFront()
 
 } // namespace
 
-std::uint64_t TStatisticsWorker::Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver, bool Growing)
+std::uint64_t TStatisticsWorker::Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver, bool Growing,
+                                       const TShownClock& Clock)
 {
     Cancel();
     const std::uint64_t run = ++FRun;
     FGrowing = std::make_shared<std::unique_ptr<TGrowingStatistics>>();
     FDone = std::make_shared<std::atomic<bool>>(false);
-    auto count = [&Log, &Rows, run, Growing, kept = FGrowing, done = FDone,
+    auto count = [&Log, &Rows, run, Growing, Clock, kept = FGrowing, done = FDone,
                   Deliver = std::move(Deliver)](std::stop_token Stop) {
         std::optional<TLogStatistics> stats;
         std::exception_ptr error;
         try {
             if (Growing) {
-                auto counts = std::make_unique<TGrowingStatistics>(Log);
+                auto counts = std::make_unique<TGrowingStatistics>(Log, Clock);
                 if (counts->Add(Rows, 0, Rows.Count(), Stop)) {
                     stats = counts->Figures();
                     *kept = std::move(counts);
                 }
             } else {
-                stats = ComputeLogStatistics(Log, Rows, Stop);
+                stats = ComputeLogStatistics(Log, Rows, Stop, StatisticsParallelThreshold, Clock);
             }
         } catch (...) {
             error = std::current_exception();

@@ -32,7 +32,9 @@ public:
     // Cancels a count still running and starts counting Rows of Log; returns the run's number.
     // With no thread to be had the figures are counted here and delivered the same way.
     // Growing (a followed log): the counts are kept for Grow, counted on one thread.
-    std::uint64_t Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver, bool Growing = false);
+    // Clock: the zone of the time axis.
+    std::uint64_t Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver, bool Growing = false,
+                        const TShownClock& Clock = {});
     void Cancel();
     // Once a growing count has ended: adds NewRows (records, in any order) to its counts and
     // returns the figures of all, on the calling thread, at the cost of the new rows. Empty

@@ -3,6 +3,7 @@
 // plain evaluator of the same questions, on random expressions over random records.
 #include "filtering/FilterEngine.h"
 #include "support/LogFixture.h"
+#include "text/PercentDecoding.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -55,6 +56,12 @@ bool ContainsFolded(const std::string& Text, const std::string& Piece)
     return !Piece.empty() && Upper(Text).find(Upper(Piece)) != std::string::npos;
 }
 
+// A URL's text as the search finds it besides the raw bytes: percent-decoded.
+bool UrlContainsFolded(const std::string& Url, const std::string& Piece)
+{
+    return ContainsFolded(Url, Piece) || ContainsFolded(PercentDecoded(Url, TTextEncoding::Utf8, false), Piece);
+}
+
 bool IsNumber(const std::string& Text)
 {
     return !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char Ch) { return Ch >= '0' && Ch <= '9'; });
@@ -94,12 +101,13 @@ public:
         return {Pick<std::string>({"2024-03-01", "2024-03-02", "2024-03-03", "2024-02-30"}),
                 Number(0, 9) == 0 ? "-" : time,
                 Pick<std::string>({"GET", "POST", "head"}),
-                Pick<std::string>({"/index.html", "/api/v1/login", "/api/v2/items", "/Report.ASPX", "/img/a.png", "/"}),
+                Pick<std::string>({"/index.html", "/api/v1/login", "/api/v2/items", "/Report.ASPX", "/img/a.png", "/",
+                                   "/%41PI/v1/%E6%96%B0"}),
                 Pick<std::string>({"10.0.0.1", "10.0.7.9", "10.1.2.3", "192.168.1.20", "2001:db8::5", "-", "9.0.0.1",
                                    "010.0.0.9", "::ffff:192.168.1.7", "1.10.0.1"}),
                 Pick<std::string>({"200", "301", "304", "404", "500", "503"}),
                 Pick<std::string>({"Mozilla/5.0+(Windows)", "Googlebot/2.1", "curl/8.0", "-"}),
-                Pick<std::string>({"-", "http://www.a.cn/", "http://b.cn/"}),
+                Pick<std::string>({"-", "http://www.a.cn/", "http://b.cn/", "http://x.a%2Ecn/"}),
                 Pick<std::string>({"-", "0", "15", "999", "1000", "1001", "5000", "99999"})};
     }
 
@@ -219,7 +227,7 @@ private:
             return {"ip:2001:db8::/32", [](const TRow& Row) { return Row.Ip == "2001:db8::5"; }};
         case 10: {
             const std::string piece = Pick<std::string>({"api", "API", "/v1", "html", "ReP", "/"});
-            return {"uri:" + piece, [=](const TRow& Row) { return ContainsFolded(Row.Uri, piece); }};
+            return {"uri:" + piece, [=](const TRow& Row) { return UrlContainsFolded(Row.Uri, piece); }};
         }
         case 11: {
             const std::string uri = Pick<std::string>({"/index.html", "/", "/Report.ASPX", "/report.aspx"});
@@ -238,7 +246,7 @@ private:
             return {"ua:" + piece, [=](const TRow& Row) { return Row.Agent != "-" && ContainsFolded(Row.Agent, piece); }};
         }
         case 15:
-            return {"referer:a.cn", [](const TRow& Row) { return ContainsFolded(Row.Referer, "a.cn"); }};
+            return {"referer:a.cn", [](const TRow& Row) { return UrlContainsFolded(Row.Referer, "a.cn"); }};
         case 16:
             return {"method:post", [](const TRow& Row) { return Upper(Row.Method) == "POST"; }};
         default: {
@@ -247,7 +255,11 @@ private:
             const auto freeText = [](const std::string& Piece) {
                 return [Piece](const TRow& Row) {
                     const std::string agent = Row.Agent == "-" ? "" : Row.Agent;
-                    return ContainsFolded("|" + Row.Uri + "||" + agent + "|||" + Row.Referer + "|", Piece);
+                    const auto decoded = [](const std::string& Url) {
+                        return PercentDecoded(Url, TTextEncoding::Utf8, false);
+                    };
+                    return ContainsFolded("|" + Row.Uri + "||" + agent + "|||" + Row.Referer + "|", Piece) ||
+                           ContainsFolded("|" + decoded(Row.Uri) + "||" + agent + "|||" + decoded(Row.Referer) + "|", Piece);
                 };
             };
             switch (word) {

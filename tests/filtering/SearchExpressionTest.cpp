@@ -2,6 +2,7 @@
 #include "filtering/FilterEngine.h"
 #include "filtering/SearchQuery.h"
 #include "support/LogFixture.h"
+#include "support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,94 @@ TEST(SearchExpression, AClockWithAnOffsetMovesDatesAndTimes)
         SCOPED_TRACE(text);
         settings.SearchText = text;
         EXPECT_EQ(Shown(log, settings), shown);
+    }
+}
+
+// The machine's zone: typed days, times and moments are its wall clock, across the change to
+// summer time and the local midnights, whether typed as terms or as the smart search.
+TEST(SearchExpression, TheMachinesZoneAcrossSummerTimeAndMidnight)
+{
+    const TZoneGuard zone(NewYorkZone);
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, "#Fields: date time\n"
+                               "2024-03-10 04:59:59\n"   // 0: 03-09 23:59:59 EST
+                               "2024-03-10 05:00:00\n"   // 1: 03-10 00:00:00 EST
+                               "2024-03-10 06:59:59\n"   // 2: 01:59:59 EST
+                               "2024-03-10 07:00:00\n"   // 3: 03:00:00 EDT
+                               "2024-03-11 03:59:59\n"   // 4: 03-10 23:59:59 EDT
+                               "2024-03-11 04:00:00\n"   // 5: 03-11 00:00:00 EDT
+                               "2024-11-03 05:30:00\n"   // 6: 11-03 01:30:00 EDT
+                               "2024-11-03 06:30:00\n"   // 7: 11-03 01:30:00 EST, the hour again
+                               "- 12:00:00\n"));         // 8: no date, no instant
+    TFilterSettings settings;
+    settings.Clock = TShownClock::Local();
+    const std::pair<std::string, std::vector<std::int32_t>> cases[] = {
+        {"date:2024-03-10", {1, 2, 3, 4}},
+        {"2024-03-10", {1, 2, 3, 4}},
+        {"date:2024-03-09,2024-03-11", {0, 5}},
+        {"time:23:59:59", {0, 4}},
+        {"23:59:59", {0, 4}},
+        {"time:02:30", {}}, // a minute the change skips
+        {"time:01:30", {6, 7}},
+        {"time:03:00..03:00", {3}},
+        {"after:\"2024-03-10 02:30\"", {3, 4, 5, 6, 7}}, // from the change on
+        {"before:2024-03-10", {0}},
+        {"when:2024-03-10..2024-03-10", {1, 2, 3, 4}},
+        {"when:\"2024-11-03 01:30\"", {6}}, // the hour shown twice: the first
+        {"2024-03-10 time:..00:59", {1}},
+        {"12:00:00", {}},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(text);
+        settings.SearchText = text;
+        EXPECT_EQ(Shown(log, settings), shown);
+    }
+    settings.Clock = {}; // the log's own clock
+    settings.SearchText = "12:00:00";
+    EXPECT_EQ(Shown(log, settings), (std::vector<std::int32_t>{8}));
+}
+
+// Free text and the contains terms of the URL columns find the text the percent-escapes
+// write, in the file's encoding, besides the bytes as written.
+TEST(SearchExpression, DecodedUrlTextIsFoundAndTheRawBytesStill)
+{
+    const TTempFile folder("");
+    const auto put = [&](const std::string& Name, std::string_view Bytes) {
+        const std::string path = (folder.Folder() / Name).string();
+        std::ofstream(path, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+        return path;
+    };
+    const std::string header = "#Fields: cs-uri-stem cs-uri-query cs(User-Agent) cs(Referer)\n";
+    const std::string utf8 = put("a.log", header +
+        "/%E6%96%B0%E9%97%BB/ - Mozilla/5.0 -\n"                  // 0: 新闻 escaped
+        "/news/ q=%E6%96%B0%E9%97%BB+today Mozilla/5.0 -\n"       // 1: in the query
+        "/a.html - Mozilla/5.0 http://x.cn/%E6%96%B0%E9%97%BB\n"  // 2: in the referer
+        "/\xE6\x96\xB0\xE9\x97\xBB/ - Mozilla/5.0 -\n"            // 3: 新闻 as bytes
+        "/%E6%96%B0%FF/ - Mozilla/5.0 -\n"                        // 4: no text: stays escaped
+        "/x - %E6%96%B0%E9%97%BB -\n");                           // 5: a user agent is no URL
+    const std::string gb = put("b.log", header +
+        "/%D0%C2%CE%C5/ - Mozilla/5.0 /\xD6\xD0\n");              // 6: 新闻 escaped in GB18030
+    TWebLog log;
+    ASSERT_TRUE(log.LoadFromFiles(std::vector<std::string>{utf8, gb}));
+    ASSERT_EQ(log.EncodingOf(6), TTextEncoding::Gb18030);
+    const std::pair<std::string, std::vector<std::int32_t>> cases[] = {
+        {"新闻", {0, 1, 2, 3, 6}},
+        {"新闻 today", {1}}, // the + of a query is a blank
+        {"新闻/|", {0, 3, 6}},  // across the end of the URI in the record text
+        {"uri:新闻", {0, 3, 6}},
+        {"query:新闻", {1}},
+        {"referer:新闻", {2}},
+        {"ua:新闻", {}},
+        {"-uri:新闻", {1, 2, 4, 5}},
+        {"uri:新闻 OR uri:%FF", {0, 3, 4, 6}},
+        {"uri:=/新闻/", {3}}, // the exact value is the bytes as written
+        {"%E6%96%B0", {0, 1, 2, 4, 5}},
+        {"uri:%d0%c2", {6}},
+        {"uri:/news/ 新闻", {1}}, // a bare word among terms
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Shown(log, text), shown);
     }
 }
 

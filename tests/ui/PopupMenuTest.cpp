@@ -3,6 +3,7 @@
 // list to one of the record's values.
 #include "LogListView.h"
 #include "UiTestSupport.h"
+#include "support/ZoneGuard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -291,6 +292,41 @@ private slots:
         QVERIFY(Item("mDecodeUrls").isChecked());
         QCOMPARE(cell(4, Qt::DisplayRole), QStringLiteral("/新闻/"));
         Item("mDecodeUrls").trigger(); // the next test starts with the raw form again
+    }
+
+    // "本地时间" shows the machine's zone: the header says so, a record may move to the next
+    // day, a typed date is the zone's, the copy carries the offset, and the choice is kept.
+    void LocalTimeShowsTheZoneInHeadersCellsSearchAndCopy()
+    {
+        const TZoneGuard zone("CST-8");
+        const std::string log = "#Fields: date time cs-uri-stem\n"
+                                "2026-03-01 16:30:00 /a\n"
+                                "2026-03-01 15:59:59 /b\n";
+        Open(log);
+        const auto header = [&](int Column) { return List().model()->headerData(Column, Qt::Horizontal).toString(); };
+        const auto cell = [&](int Row, int Column) { return List().model()->index(Row, Column).data().toString(); };
+        QCOMPARE(header(1), QStringLiteral("date"));
+        QCOMPARE(cell(0, 1), QStringLiteral("2026-03-01"));
+        Item("mLocalTime").trigger();
+        QCOMPARE(header(1), QStringLiteral("date (本地 +08:00)"));
+        QCOMPARE(header(2), QStringLiteral("time (本地 +08:00)"));
+        QCOMPARE(cell(0, 1), QStringLiteral("2026-03-02"));
+        QCOMPARE(cell(0, 2), QStringLiteral("00:30:00"));
+        Search("2026-03-02");
+        QCOMPARE(Uris(), QStringList{QStringLiteral("/a")});
+        List().selectRow(0);
+        Window().mCopyClick();
+        QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("2026-03-02 00:30:00+08:00 /a"));
+
+        Item("mLocalTime").trigger(); // the search is read again in UTC
+        QCOMPARE(Uris(), QStringList{});
+        Item("mLocalTime").trigger();
+        FWindow.reset();
+        QVERIFY(StartWindow());
+        Open(log);
+        QVERIFY(Item("mLocalTime").isChecked());
+        QCOMPARE(cell(1, 2), QStringLiteral("23:59:59"));
+        Item("mLocalTime").trigger(); // the next test starts in UTC again
     }
 };
 
