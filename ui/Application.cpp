@@ -6,43 +6,35 @@
 #include "EventLoopWaiter.h"
 #include "MainWindow.h"
 #include "QuitAfterLoad.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-bool InstallQtTranslations()
-{
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
-}
+bool InstallQtTranslations() { return SetWindowLanguage(TWindowLanguage::Chinese); }
 
 namespace {
 
 std::vector<std::string> Arguments(int Argc, char** Argv) { return {Argv + 1, Argv + Argc}; }
 
-// The files named on the command line, read once QApplication took its own options out of
-// Argv. The words left passed the first reading, so they pass this one.
-QStringList FilesToOpen(int Argc, char** Argv)
+// The options, read once QApplication took its own out of Argv. The words left passed the
+// first reading, so they pass this one.
+TWindowOptions WindowOptions(int Argc, char** Argv)
 {
     std::string error;
-    const std::optional<TWindowOptions> options = ParseWindowOptions(Arguments(Argc, Argv), error);
+    return ParseWindowOptions(Arguments(Argc, Argv), error).value_or(TWindowOptions{});
+}
+
+QStringList FilesToOpen(const TWindowOptions& Options)
+{
     QStringList files;
-    if (options)
-        for (const std::string& file : options->Files)
-            files << QFile::decodeName(QByteArray::fromStdString(file));
+    for (const std::string& file : Options.Files)
+        files << QFile::decodeName(QByteArray::fromStdString(file));
     return files;
 }
 
@@ -53,11 +45,12 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     if (const std::optional<int> status = AnswerOnTerminal(Arguments(Argc, Argv)))
         return *status;
     QApplication application(Argc, Argv);
-    const QStringList files = FilesToOpen(Argc, Argv);
+    const TWindowOptions options = WindowOptions(Argc, Argv);
+    const QStringList files = FilesToOpen(options);
 
-    InstallQtTranslations();
-    // Numbers, sizes and dates in Qt's own dialogs as the window's language writes them.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // The window's texts and Qt's own, and the numbers, sizes and dates of Qt's dialogs, in one
+    // language.
+    SetWindowLanguage(StartLanguage(options.Language));
 
     // The application title names the program to the desktop and titles the message boxes.
     QApplication::setApplicationName(AppSettings::ApplicationTitle());

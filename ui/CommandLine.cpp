@@ -6,13 +6,16 @@
 #include <cstdio>
 
 const char* const WindowUsage =
-    "usage: pelorin [--version] [--help] [FILE|FOLDER...]\n"
+    "usage: pelorin [--lang en|zh] [--version] [--help] [FILE|FOLDER...]\n"
     "\n"
     "Opens a window on IIS W3C logs. Each FILE is opened at start, read as one log with\n"
     "the others: a folder stands for the logs in it and its subfolders (*.log and the\n"
     "compressed kinds), and a log may be compressed with gzip, bzip2, xz or zstd, or be a\n"
     "zip archive of logs.\n"
     "\n"
+    "  --lang LANGUAGE the window's language: en (English) or zh (Chinese, the first\n"
+    "                  start's); without it PELORIN_LANG=en|zh, else the language last\n"
+    "                  chosen in the window's Language menu\n"
     "  --help          print this text\n"
     "  --version       print the program's name and version\n"
     "  --              end of options\n";
@@ -29,7 +32,8 @@ std::optional<TWindowOptions> ParseWindowOptions(const std::vector<std::string>&
 {
     TWindowOptions options;
     bool optionsEnded = false;
-    for (const std::string& arg : Args) {
+    for (auto next = Args.begin(); next != Args.end(); ++next) {
+        const std::string& arg = *next;
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             options.Files.push_back(arg);
         } else if (arg == "--") {
@@ -38,6 +42,18 @@ std::optional<TWindowOptions> ParseWindowOptions(const std::vector<std::string>&
             options.Help = true;
         } else if (arg == "--version") {
             options.Version = true;
+        } else if (arg == "--lang" || arg.starts_with("--lang=")) {
+            const bool joined = arg != "--lang";
+            if (!joined && ++next == Args.end()) {
+                Error = "--lang needs a language: en or zh";
+                return std::nullopt;
+            }
+            const std::string name = joined ? arg.substr(std::string_view("--lang=").size()) : *next;
+            options.Language = LanguageNamed(name);
+            if (!options.Language) {
+                Error = "unknown language " + name + " (en or zh)";
+                return std::nullopt;
+            }
         } else if (!IsQtOption(arg)) {
             Error = "unknown option " + arg;
             return std::nullopt;

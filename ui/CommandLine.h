@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "WindowLanguage.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 struct TWindowOptions {
     bool Help = false;
     bool Version = false;
+    std::optional<TWindowLanguage> Language; // --lang
     std::vector<std::string> Files; // logs and folders to open once the window shows
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LogListModel.h"
 
+#include "CoreMessages.h"
 #include "logstore/LogRecord.h"
 
 namespace {
@@ -22,13 +23,15 @@ void TLogListModel::Reset()
     endResetModel();
 }
 
-void TLogListModel::SetFileCaption(const QString& Caption)
+void TLogListModel::ShowFileCaption(bool Shown)
 {
-    if (Caption == FFileCaption)
+    if (Shown == FFileCaptionShown)
         return;
-    FFileCaption = Caption;
+    FFileCaptionShown = Shown;
     emit headerDataChanged(Qt::Horizontal, FileColumn, FileColumn);
 }
+
+void TLogListModel::Retranslate() { emit headerDataChanged(Qt::Horizontal, 0, ListColumnCount - 1); }
 
 int TLogListModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : FRows; }
 
@@ -49,7 +52,7 @@ QVariant TLogListModel::data(const QModelIndex& Index, int Role) const
     if (Index.column() != FileColumn && FView.UrlsDecoded()) {
         const std::string raw = FView.FieldText(Index.row(), Index.column() - 1);
         if (raw != shown)
-            return text + QStringLiteral("\n原文: ") + QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+            return text + tr("\n原文: ") + QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
     }
     return text;
 }
@@ -61,9 +64,8 @@ QVariant TLogListModel::headerData(int Section, Qt::Orientation Orientation, int
     switch (Role) {
     case Qt::DisplayRole: {
         if (Section == FileColumn)
-            return FFileCaption;
-        const std::string_view caption = FieldCaptions[static_cast<std::size_t>(Section - 1)];
-        return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+            return FFileCaptionShown ? tr("文件") : QString();
+        return ColumnCaption(Section - 1);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(

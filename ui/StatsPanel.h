@@ -8,8 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class QChartView;
+class QFormLayout;
+class QTabWidget;
 class QLabel;
 class QTableWidget;
 
@@ -40,11 +44,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     void Start();
+    void Retranslate();
     void ShowFigures(const TLogStatistics& Stats);
-    void ShowNothing(const QString& Why);
+    void ShowNothing(std::function<QString()> Why);
     // Shares are of Of records (the 404s for the 404 list).
     void FillTopList(QTableWidget* Table, const std::optional<std::vector<TTopEntry>>& Entries, bool Uris,
                      bool Agents, std::int64_t Of);
@@ -57,6 +63,10 @@ private:
     int FComputations = 0;
 
     QLabel* FOverview = nullptr;
+    QFormLayout* FOverviewLayout = nullptr;
+    QTabWidget* FTabs = nullptr;
+    std::optional<TLogStatistics> FShown;  // the figures shown, to be worded again
+    std::function<QString()> FWhyNothing; // or why there are none
     QWidget* FBody = nullptr;
     std::array<QLabel*, 9> FFigures{};
     QLabel* FLeftOut = nullptr;
