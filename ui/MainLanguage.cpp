@@ -77,9 +77,12 @@ void TfrmMain::RetranslateUi()
     Child<QMenu>(this, "mOption")->setTitle(tr("选项(&O)"));
     Child<QAction>(this, "mFilter")->setText(tr("筛选(&F)"));
     Child<QMenu>(this, "mView")->setTitle(tr("查看(&V)"));
+    FStatsPanel->Retranslate();
     QAction* viewStats = FStatsPanel->toggleViewAction();
     viewStats->setText(tr("统计(&S)"));
     viewStats->setIconText(tr("统计")); // the button's caption, whatever the menu's access key
+    // The button's tip too: the button takes it from the action at every toggle.
+    viewStats->setToolTip(tr("显示或隐藏统计面板"));
     Child<QAction>(this, "mDecodeUrls")->setText(tr("解码 URL(&D)"));
     Child<QMenu>(this, "mHelp")->setTitle(tr("帮助(&H)"));
     Child<QAction>(this, "mAbout")->setText(tr("关于(&A)"));
@@ -95,6 +98,7 @@ void TfrmMain::RetranslateUi()
     mFilter_File->setText(tr("筛选: 文件 = "));
     for (QAction* exclude : {mExclude_Uri, mExclude_IP, mExclude_UserAgent, mExclude_status})
         exclude->setText(tr("排除"));
+    mnuPopPopup(); // as it was made for the current record
 
     // The tool bar, the loading panel and the empty list.
     btnOpen->setText(tr("打开"));
@@ -107,7 +111,6 @@ void TfrmMain::RetranslateUi()
     lblSearch->setText(tr("智能搜索"));
     btnSearch->setToolTip(tr("开始搜索"));
     btnStats->setText(tr("统计"));
-    btnStats->setToolTip(tr("显示或隐藏统计面板"));
     auto* loading = Child<QLabel>(this, "lblLoading");
     loading->setText(tr("正在\n载入"));
     loading->resize(LoadingLabelSize.expandedTo(loading->sizeHint())); // a longer word still shows whole

@@ -9,7 +9,6 @@
 #include "view/SearchTerms.h"
 
 #include <QChartView>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -196,13 +195,6 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(Parent),
     FTabs = tabs;
     ShowNothing([] { return tr("未打开日志"); });
     Retranslate();
-}
-
-void TStatsPanel::changeEvent(QEvent* Event)
-{
-    if (Event->type() == QEvent::LanguageChange && FTabs != nullptr)
-        Retranslate();
-    QDockWidget::changeEvent(Event);
 }
 
 // The fixed texts anew, and the figures shown (or why there are none) worded again.

@@ -38,17 +38,18 @@ public:
     int FirstScreenHeight() const;
     bool Computing() const { return FView.StatisticsRunning() && !FDelivered; }
     int Computations() const { return FComputations; }
+    // The fixed texts in the language chosen, and what the panel shows worded again. The
+    // window calls it, before it words the panel's menu item, which follows the panel's title.
+    void Retranslate();
 
 signals:
     void FilterRequested(const QString& Term);
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
 
 private:
     void Start();
-    void Retranslate();
     void ShowFigures(const TLogStatistics& Stats);
     void ShowNothing(std::function<QString()> Why);
     // Shares are of Of records (the 404s for the 404 list).

@@ -121,7 +121,8 @@ private slots:
         for (QAction* action : window.menuBar()->actions())
             if (action->isVisible())
                 menus << action->text();
-        QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("查看(&V)"), QStringLiteral("帮助(&H)")}));
+        QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("查看(&V)"),
+                                     QStringLiteral("语言 / Language"), QStringLiteral("帮助(&H)")}));
     }
 
     void TheLoadingPanelSaysSoInRed()
