@@ -13,9 +13,9 @@ const char* const WindowUsage =
     "compressed kinds), and a log may be compressed with gzip, bzip2, xz or zstd, or be a\n"
     "zip archive of logs.\n"
     "\n"
-    "  --lang LANGUAGE the window's language: en (English) or zh (Chinese, the first\n"
-    "                  start's); without it PELORIN_LANG=en|zh, else the language last\n"
-    "                  chosen in the window's Language menu\n"
+    "  --lang en|zh    the window's language, English or Chinese; without it\n"
+    "                  PELORIN_LANG=en|zh chooses, else the language last chosen in\n"
+    "                  the window's Language menu, else Chinese\n"
     "  --help          print this text\n"
     "  --version       print the program's name and version\n"
     "  --              end of options\n";

@@ -204,7 +204,7 @@ private slots:
 
     // At every width down to the narrowest the window allows, which fits a screen 1024 pixels
     // wide, the tool bar's controls lie side by side: the progress bar of a walk never covers
-    // the statistics button, whose caption stays as it is after a toggle.
+    // the statistics button, whose caption and tip stay as they are after a toggle.
     void TheToolBarFitsA1024PixelScreenAndNothingCoversTheStatsButton()
     {
         TTestWindow window;
@@ -232,6 +232,7 @@ private slots:
         toggle->trigger();
         toggle->trigger();
         QCOMPARE(stats->text(), QStringLiteral("统计"));
+        QCOMPARE(stats->toolTip(), QStringLiteral("显示或隐藏统计面板"));
     }
 
     // A status that failed shows red, and on a selected row a red that its selection does not

@@ -373,8 +373,8 @@ Up and Down bring back recent searches.</translation>
     <message>
         <source>以快速、方便、直观的方式查看网站日志文件。
 第一版仅支持 IIS，以后的版本将增加对 apache 等的支持</source>
-        <translation>View web server logs quickly, easily and clearly.
-This first version reads IIS logs; Apache and others will follow.</translation>
+        <translation>A quick, easy and clear viewer for web logs.
+This version reads IIS; Apache and more to come.</translation>
     </message>
     <message>
         <source>所有 windows 操作系统</source>
