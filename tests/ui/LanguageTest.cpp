@@ -217,6 +217,22 @@ private slots:
         QCOMPARE(ChineseIn(exported), QStringList());
     }
 
+    // The core's messages, worded in Chinese there, reach an English window in English, the
+    // path or the line kept.
+    void TheCoresMessagesAreWordedInEnglish()
+    {
+        Choose("mLanguage_en");
+        const QString header = MessageOf([&] { Open(FileWith("#Fields:   \n")); });
+        QCOMPARE(header, QStringLiteral("Cannot read the log header: #Fields:   "));
+
+        Open(FileWith(SmallLog));
+        const QString folder = FileWith("x") + QStringLiteral(".gone");
+        Window().SetExportChooser([&]() -> std::optional<QString> { return folder + QStringLiteral("/rows.csv"); });
+        const QString failed = MessageOf([&] { Child<QAction>(Window(), "mExport")->trigger(); });
+        QVERIFY2(failed.startsWith(QStringLiteral("Cannot create the export file in this folder: %1/rows.csv\n").arg(folder)),
+                 qPrintable(failed));
+    }
+
     // The choice is kept; at start the command line wins over PELORIN_LANG, which wins over it.
     void TheChoiceIsKeptAndTheStartOrderHolds()
     {
