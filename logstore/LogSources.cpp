@@ -424,9 +424,10 @@ TLoadPlan PlanLoad(const std::vector<std::string>& Paths)
     std::vector<TListedFile> files;
     for (const std::string& path : Paths) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             ListFolder(path, files, plan.Failures);
-        else
+            plan.Folders.push_back(path);
+        } else
             files.push_back({path, false});
     }
     // In path order; a path both named and listed counts as named (it may be a pipe).
@@ -461,6 +462,7 @@ TLoadPlan NewestThatFit(const TLoadPlan& Plan)
 {
     TLoadPlan newest;
     newest.Failures = Plan.Failures;
+    newest.Folders = Plan.Folders;
     newest.AvailableBytes = Plan.AvailableBytes;
     auto first = Plan.Sources.end();
     while (first != Plan.Sources.begin()) {

@@ -45,6 +45,7 @@ struct TLogSource {
 struct TLoadPlan {
     std::vector<TLogSource> Sources;
     std::vector<TLoadFailure> Failures; // paths that could not even be listed or opened
+    std::vector<std::string> Folders;   // the folders asked for: following picks up new logs there
     std::uint64_t NeededBytes = 0;      // text, records and what each file costs besides
     std::uint64_t AvailableBytes = 0;
 

@@ -14,6 +14,8 @@ inline QString ApplicationTitle() { return QStringLiteral("Varnesk Pelorin"); }
 inline QString MainCaption() { return QStringLiteral("Pelorin Varnesk"); }
 // project()'s version in CMakeLists.txt, which pelorin --version says too.
 inline QString Version() { return QString::fromLatin1(PelorinVersion); }
+// What the status bar says in its fourth panel while it has nothing else to say.
+inline QString StatusBarBrand() { return QStringLiteral("Varnesk  Pelorin"); }
 inline QString HomePageUrl() { return QStringLiteral("https://pelorin.example.org/"); }
 inline QString RecommendedSiteUrl() { return QStringLiteral("https://www.iis.net/"); }
 // Marked for translation in the context of the About box, which shows it.

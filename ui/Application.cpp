@@ -62,6 +62,8 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     TLogView view(session);
     auto frmMain = std::make_unique<TfrmMain>(view);
     frmMain->show();
+    if (options.Follow)
+        frmMain->FollowFromStart();
     if (!files.isEmpty())
         QTimer::singleShot(0, frmMain.get(), [window = frmMain.get(), files] { window->OpenFiles(files); });
     const std::function<void(TfrmMain&)> started = Started ? Started : QuitAfterLoadHook(!files.isEmpty());

@@ -6,13 +6,15 @@
 #include <cstdio>
 
 const char* const WindowUsage =
-    "usage: pelorin [--lang en|zh] [--version] [--help] [FILE|FOLDER...]\n"
+    "usage: pelorin [--lang en|zh] [--version] [--help] [--follow] [FILE|FOLDER...]\n"
     "\n"
     "Opens a window on IIS W3C logs. Each FILE is opened at start, read as one log with\n"
     "the others: a folder stands for the logs in it and its subfolders (*.log and the\n"
     "compressed kinds), and a log may be compressed with gzip, bzip2, xz or zstd, or be a\n"
     "zip archive of logs.\n"
     "\n"
+    "  --follow        follow the files as they are written: new records are shown as\n"
+    "                  they arrive, and new logs in a FOLDER are picked up\n"
     "  --lang en|zh    the window's language, English or Chinese; without it\n"
     "                  PELORIN_LANG=en|zh chooses, else the language last chosen in\n"
     "                  the window's Language menu, else Chinese\n"
@@ -42,6 +44,8 @@ std::optional<TWindowOptions> ParseWindowOptions(const std::vector<std::string>&
             options.Help = true;
         } else if (arg == "--version") {
             options.Version = true;
+        } else if (arg == "--follow") {
+            options.Follow = true;
         } else if (arg == "--lang" || arg.starts_with("--lang=")) {
             const bool joined = arg != "--lang";
             if (!joined && ++next == Args.end()) {

@@ -11,6 +11,7 @@
 struct TWindowOptions {
     bool Help = false;
     bool Version = false;
+    bool Follow = false; // follow the files as they are written (the "跟踪" toggle, for this run)
     std::optional<TWindowLanguage> Language; // --lang
     std::vector<std::string> Files; // logs and folders to open once the window shows
 };

@@ -23,6 +23,21 @@ void TLogListModel::Reset()
     endResetModel();
 }
 
+void TLogListModel::RowsAdded(int Count, bool AtEnd)
+{
+    if (Count <= 0)
+        return;
+    if (AtEnd && FRows + Count == FView.RowCount()) {
+        beginInsertRows(QModelIndex(), FRows, FRows + Count - 1);
+        FRows += Count;
+        endInsertRows();
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    FRows = FView.RowCount();
+    emit layoutChanged();
+}
+
 void TLogListModel::ShowFileCaption(bool Shown)
 {
     if (Shown == FFileCaptionShown)

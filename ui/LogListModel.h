@@ -25,6 +25,9 @@ public:
 
     // The view's rows changed: the list asks for them anew.
     void Reset();
+    // The view gained Count rows (following): after the last row when AtEnd, inserted that way
+    // so that the list keeps its place and selection; else among the rows, as a new layout.
+    void RowsAdded(int Count, bool AtEnd);
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override;

@@ -157,6 +157,8 @@ void TfrmMain::BusyChanged(TViewBusy Busy)
     }
     ShowStartHint();
     if (Busy == TViewBusy::Idle) {
+        if (Following())
+            tmrTakeIn->start(); // what arrived during the command
         tmrLoading->stop();
         pnlLoading->hide();
         ProgressBar1->hide();
@@ -263,6 +265,7 @@ void TfrmMain::OpenFiles(const QStringList& Paths)
         if (!plan->Sources.empty())
             FRecentFiles->Add(Paths);
         ShowLoadResult(Paths, outcome);
+        StartFollowingIfWanted();
     });
 }
 
@@ -313,6 +316,7 @@ void TfrmMain::Closed()
     ShowFileName(QString());
     SetStatusPanelWords(PanelTotal, [] { return tr("总条数: "); });
     SetStatusPanelWords(PanelShown, [] { return tr("显示条数: "); });
+    ShowFollowState();
 }
 
 TFilterSettings TfrmMain::FilterOfControls(bool KeepFile) const

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -73,6 +74,9 @@ void TfrmMain::RetranslateUi()
     Child<QMenu>(this, "mRecent")->setTitle(tr("最近打开(&R)"));
     Child<QAction>(this, "mClose")->setText(tr("关闭 (&C)"));
     Child<QAction>(this, "mQuit")->setText(tr("退出 (&X)"));
+    mFollow->setText(tr("跟踪(&T)"));
+    mFollow->setIconText(tr("跟踪")); // the button's caption, as the statistics'
+    mFollow->setToolTip(tr("跟踪：日志文件写入的新记录随即显示 (Ctrl+T)"));
     mExport->setText(tr("导出…"));
     Child<QMenu>(this, "mOption")->setTitle(tr("选项(&O)"));
     Child<QAction>(this, "mFilter")->setText(tr("筛选(&F)"));
@@ -125,6 +129,8 @@ void TfrmMain::RetranslateUi()
         if (FStatusWords[panel])
             ShowStatusPanelText(panel, FStatusWords[panel]());
     ShowTitle(FTitleWords);
+    if (!tmrFollowNote->isActive()) // a note passes soon, in the language it was made in
+        ShowFollowState();
     if (FSearchWords)
         lblSearchMessage->setText(FSearchWords());
     lblSearchMessage->setToolTip(lblSearchMessage->text());

@@ -50,8 +50,13 @@ constexpr int StatusBarHeight = 19;
 // The tool bar's right end holds the progress bar of a walk and, right of it, the statistics
 // button, so that the bar never covers the button; the search frame ends before the bar.
 constexpr int GroupBoxLeft = 227;
+// The follow button sits left of the statistics button, and the progress bar left of both, in
+// the room the bar alone had: the window still fits a screen 1024 pixels wide.
 constexpr int StatsButtonRightGap = 68;
-constexpr int ProgressBarRightGap = StatsButtonRightGap + 8 + 100;
+constexpr int FollowButtonWidth = 52;
+constexpr int FollowButtonRightGap = StatsButtonRightGap + 4 + FollowButtonWidth;
+constexpr int ProgressBarWidth = 48;
+constexpr int ProgressBarRightGap = FollowButtonRightGap + 4 + ProgressBarWidth;
 constexpr int GroupBoxRightGap = ProgressBarRightGap + 15;
 // The search box keeps its designed width where there is room, and gives some up below it,
 // so that the window fits a screen 1024 pixels wide.
@@ -99,6 +104,7 @@ TfrmMain::TfrmMain(TLogView& View, QWidget* Parent) : QMainWindow(Parent), FView
 
 TfrmMain::~TfrmMain()
 {
+    CloseFollowGate(); // the follow thread may outlive the window: it calls nothing here any more
     FView.SetEvents(nullptr);
     FView.CancelStatistics(); // it delivers to the panel, which goes with the window
     SaveSettings();
@@ -203,6 +209,7 @@ void TfrmMain::CreateControls()
                        QStringLiteral("Pelorin"));
     lstLog->RestoreSettings(settings);
     CreateStatsPanel(settings);
+    CreateFollowControls(settings);
 
     CreateSortControls();
     CreateExportControls();
@@ -393,7 +400,7 @@ void TfrmMain::CreateStatusBar()
     StatusBar1->installEventFilter(this);
     const std::function<QString()> initialTexts[StatusPanelCount] = {
         [] { return tr("文件名："); }, [] { return tr("总条数："); }, [] { return tr("显示条数："); },
-        [] { return QStringLiteral("Varnesk  Pelorin"); }, [] { return AppSettings::HomePageUrl(); }};
+        [] { return AppSettings::StatusBarBrand(); }, [] { return AppSettings::HomePageUrl(); }};
     for (int panel = 0; panel < StatusPanelCount; ++panel) {
         auto* label = new QLabel(StatusBar1);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
@@ -417,9 +424,11 @@ void TfrmMain::PlaceControls()
         std::clamp(frameWidth - KeywordLeft - 3 - SearchButtonWidth - 8, KeywordNarrowest, KeywordWidth);
     edtKeyword->setGeometry(KeywordLeft, 9, keywordWidth, 18);
     btnSearch->setGeometry(KeywordLeft + keywordWidth + 3, 8, SearchButtonWidth, 22);
-    ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, 100, 17);
+    ProgressBar1->setGeometry(width - ProgressBarRightGap, 12, ProgressBarWidth, 17);
     if (btnStats != nullptr)
         btnStats->setGeometry(width - StatsButtonRightGap, 8, 60, 25);
+    if (btnFollow != nullptr)
+        btnFollow->setGeometry(width - FollowButtonRightGap, 8, FollowButtonWidth, 25);
     // The search's message, when there is one, sits between the tool bar and the list.
     const int messageHeight = lblSearchMessage != nullptr && !lblSearchMessage->isHidden() ? SearchMessageHeight : 0;
     if (messageHeight > 0)

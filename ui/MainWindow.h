@@ -5,9 +5,12 @@
 #include "logstore/LogSources.h"
 #include "view/LogView.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -123,6 +126,13 @@ public:
     // The two choices of the open dialog: IIS logs first, then every file.
     static QStringList OpenDialogFilters();
 
+    // Following the open log as it is written (MainFollow.cpp): the "跟踪" toggle, saved.
+    // --follow turns it on for this run, without saving.
+    void FollowFromStart();
+    bool Following() const;
+    // Takes in what the follow thread read (its "ready" schedules this, in batches).
+    void TakeInNewRecords();
+
     QString StatusPanelText(int Panel) const;
     // Shows Text as it is; SetStatusPanelWords words a text again whenever the language changes.
     void SetStatusPanelText(int Panel, const QString& Text);
@@ -144,6 +154,7 @@ protected:
 private:
     // TViewEvents
     void RowsReset() override;
+    void RowsAdded(std::int32_t Count, bool AtEnd) override;
     void Closed() override;
     void BusyChanged(TViewBusy Busy) override;
     void Progress(int Value) override;
@@ -193,6 +204,13 @@ private:
     void ShowDeclaredColumns();
     void SetProgress(int Value);
     void ShowStartHint();
+    void CreateFollowControls(QSettings& Settings);
+    void CloseFollowGate();
+    void StartFollowingIfWanted();
+    void FollowReady();
+    void ShowFollowNotes(const std::vector<TFollowNote>& Notes);
+    void ShowFollowNote(const QString& Note);
+    void ShowFollowState();
 
     TLogView& FView;
     bool FClosing = false;
@@ -254,4 +272,14 @@ private:
     QAction* mFilter_File = nullptr;
     QLabel* lblStart = nullptr;
     TRecentFiles* FRecentFiles = nullptr;
+    struct TFollowGate;
+    std::shared_ptr<TFollowGate> FFollowGate;
+    QAction* mFollow = nullptr;
+    QToolButton* btnFollow = nullptr;
+    QTimer* tmrTakeIn = nullptr;
+    QTimer* tmrFollowNote = nullptr;
+    QElapsedTimer FTakeInWaiting; // since new records wait for the figures being counted
+    bool FFollowAtBottom = true;      // the list was at its bottom before the last take-in
+    std::int32_t FFollowTopRecord = -1; // and showed this record first
+    QStringList FFollowNotes;         // the last notes, newest first
 };

@@ -238,6 +238,14 @@ void TStatsPanel::Refresh()
         Start();
 }
 
+void TStatsPanel::ShowGrown(const TLogStatistics& Stats)
+{
+    if (!FDelivered)
+        return Refresh(); // a count of older rows is on its way: count again
+    FStale = false;
+    ShowFigures(Stats);
+}
+
 void TStatsPanel::showEvent(QShowEvent* Event)
 {
     QDockWidget::showEvent(Event);

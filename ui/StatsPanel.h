@@ -30,6 +30,8 @@ public:
 
     // The shown records changed (a walk ended, the log was closed): recompute when shown.
     void Refresh();
+    // Following added rows and the view grew the last figures by them: shown as they are.
+    void ShowGrown(const TLogStatistics& Stats);
     // Stops a running computation and waits for it: before the list or the store changes.
     void Cancel();
     // Whether a computation runs, and how many have finished (for tests and benchmarks).

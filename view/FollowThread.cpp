@@ -97,7 +97,7 @@ void TFollowThread::Run()
     constexpr std::uint32_t changes =
         IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
     std::map<int, std::string> folders; // watch descriptor -> the folder as spelled
-    std::set<int> pickUp;               // the followed folders: new logs in them are followed
+    std::set<int> pickUp;               // the followed folders and those under them
     const auto watch = [&](const std::string& Folder) {
         const int wd = ::inotify_add_watch(FInotify, Folder.c_str(), changes);
         if (wd >= 0)
@@ -106,10 +106,6 @@ void TFollowThread::Run()
     };
     for (const std::string& path : FStore.FollowedPaths())
         watch(FolderOf(path));
-    for (const std::string& folder : FFolders)
-        if (const int wd = watch(folder); wd >= 0)
-            pickUp.insert(wd);
-
     const auto readAndTell = [&](const std::vector<std::string>* Names) {
         const std::vector<TFollowNote> notes = FStore.ReadAppended(Names);
         if (FMuted)
@@ -119,17 +115,35 @@ void TFollowThread::Run()
         if (FStore.WaitingRecords() > 0 && FEvents.Ready)
             FEvents.Ready();
     };
+    // A followed folder and every folder under it (IIS writes a folder per site): a new log in
+    // any of them is followed, and a folder made later is watched from when it appears. The
+    // logs found in a tree that are not followed yet are added and their names put in Found.
+    const auto pickUpTree = [&](const std::string& Root, std::vector<std::string>& Found) {
+        const auto pickUpFolder = [&](const std::string& Folder) {
+            if (const int wd = watch(Folder); wd >= 0)
+                pickUp.insert(wd);
+        };
+        pickUpFolder(Root);
+        std::error_code error;
+        const auto options = std::filesystem::directory_options::skip_permission_denied;
+        for (std::filesystem::recursive_directory_iterator it(Root, options, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string path = it->path().string();
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+                pickUpFolder(path);
+            } else if (it->is_regular_file(typeError) && IsNewLogName(it->path().filename().string()) &&
+                       FListed.count(path) == 0 && FStore.AddFollowedFile(path)) {
+                watch(FolderOf(path));
+                Found.push_back(it->path().filename().string());
+            }
+        }
+    };
     // What was written between the load and now, also logs that appeared meanwhile: those
     // the load did not list, or named as failures.
-    for (const std::string& folder : FFolders) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            const std::string path = entry.path().string();
-            if (entry.is_regular_file(error) && IsNewLogName(entry.path().filename().string()) &&
-                FListed.count(path) == 0 && FStore.AddFollowedFile(path))
-                watch(FolderOf(path));
-        }
-    }
+    std::vector<std::string> found;
+    for (const std::string& folder : FFolders)
+        pickUpTree(folder, found);
     readAndTell(nullptr);
 
     alignas(inotify_event) char buffer[64 * 1024];
@@ -155,9 +169,14 @@ void TFollowThread::Run()
                     everything = true;
                     continue;
                 }
-                if (event->len == 0 || (event->mask & IN_ISDIR) != 0)
+                if (event->len == 0)
                     continue;
                 const std::string name(event->name);
+                if ((event->mask & IN_ISDIR) != 0) {
+                    if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 && pickUp.count(event->wd) != 0)
+                        pickUpTree((std::filesystem::path(folders[event->wd]) / name).string(), names);
+                    continue;
+                }
                 if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 && pickUp.count(event->wd) != 0 &&
                     IsNewLogName(name)) {
                     const std::string path = (std::filesystem::path(folders[event->wd]) / name).string();

@@ -25,7 +25,8 @@ struct TFollowEvents {
 // Linux system call: the core has no Qt) for changes in the folders of the followed files,
 // and on an eventfd that Stop signals: idle following never wakes by itself. On a change it
 // reads the new complete lines of the files named by the change (TWebLog::ReadAppended) and
-// tells Ready. In Folders, a new *.log file that appears is followed from its start.
+// tells Ready. In Folders and the folders under them, also those made later, a new *.log
+// file that appears is followed from its start.
 class TFollowThread {
 public:
     TFollowThread(TWebLog& Store, std::vector<std::string> Folders, TFollowEvents Events);

@@ -16,8 +16,8 @@ void LetGo(std::unique_ptr<TWebLog> Store)
 // A follow thread left in a read: the same.
 void LetGo(std::unique_ptr<TFollowThread> Follower)
 {
-    static std::vector<TFollowThread*> abandoned;
-    abandoned.push_back(Follower.release());
+    static auto* const abandoned = new std::vector<TFollowThread*>();
+    abandoned->push_back(Follower.release());
 }
 
 } // namespace
@@ -28,16 +28,17 @@ TLogSession::~TLogSession()
 {
     // Closing ends the program at once: a follow thread stuck in a read of a stalled share is
     // left running, with the store it writes into, as an abandoned load is.
-    if (FFollower && !FFollower->StopWithin(TBackgroundWork::AbandonGrace)) {
-        LetGo(std::move(FFollower)); // never joined, never freed
+    StopFollowing();
+    if (FStopping && !FStopping->StopWithin(std::chrono::milliseconds(0))) {
+        LetGo(std::move(FStopping)); // never joined, never freed
         LetGo(std::move(FStore));
     }
-    StopFollowing();
 }
 
 TLoadOutcome TLogSession::Load(const TLoadPlan& Plan)
 {
     StopFollowing();
+    SettleStoppedFollower();
     FPlan = Plan;
     FLoading = true;
     struct TLoadingScope {
@@ -71,6 +72,7 @@ TLoadOutcome TLogSession::Load(const TLoadPlan& Plan)
 void TLogSession::Clear()
 {
     StopFollowing();
+    SettleStoppedFollower();
     FStore->Clear();
     FPlan = {};
 }
@@ -79,6 +81,9 @@ bool TLogSession::StartFollowing(std::vector<std::string> Folders, TFollowEvents
 {
     if (FFollower || FLoading)
         return FFollower != nullptr;
+    SettleStoppedFollower(false);
+    if (FStopping)
+        return false; // the last follow thread is still in its read: the store is not free yet
     if (!FStore->BeginFollowing())
         return false;
     FFollower = std::make_unique<TFollowThread>(*FStore, std::move(Folders), std::move(Events));
@@ -94,6 +99,28 @@ void TLogSession::StopFollowing()
 {
     if (!FFollower)
         return;
-    FFollower.reset(); // stops and joins
+    // A thread in a read that no stop reaches (a stalled share) does not hold up the caller: it
+    // is set aside, silent, and the store stays as it is until it must be emptied.
+    if (!FFollower->StopWithin(TBackgroundWork::AbandonGrace)) {
+        FStopping = std::move(FFollower);
+        return;
+    }
+    FFollower.reset(); // joins: it has ended
     FStore->EndFollowing();
+}
+
+void TLogSession::SettleStoppedFollower(bool Empty)
+{
+    if (!FStopping)
+        return;
+    if (FStopping->StopWithin(std::chrono::milliseconds(0))) {
+        FStopping.reset();
+        FStore->EndFollowing();
+    } else if (Empty) {
+        // It may still write into the store when its read returns: the store is let go with it
+        // and the session goes on with an empty one.
+        LetGo(std::move(FStopping));
+        LetGo(std::move(FStore));
+        FStore = std::make_unique<TWebLog>();
+    }
 }

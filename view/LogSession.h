@@ -50,7 +50,10 @@ public:
     // (no thread, no inotify, no room for the records to grow); then nothing is followed.
     // A load, a clear and the session's end stop following first.
     bool StartFollowing(std::vector<std::string> Folders, TFollowEvents Events);
-    // Ends the follow thread (it wakes on its stop descriptor at once).
+    // Ends the follow thread: it wakes on its stop descriptor at once. One in a read that does
+    // not return (a stalled share) is waited for at most TBackgroundWork::AbandonGrace and then
+    // set aside: it tells nothing more, following cannot start again until it has ended, and a
+    // load or a clear that comes first lets it go with the store and goes on with a new one.
     void StopFollowing();
     bool Following() const { return FFollower != nullptr; }
     // Publishes what the follow thread parsed (TWebLog::PublishAppended): for the view, while
@@ -63,5 +66,10 @@ private:
     TBackgroundWork FWork; // declared after the store: it ends first
     TLoadPlan FPlan;
     bool FLoading = false;
+    // Before the store is emptied (Empty) or followed again: a follow thread set aside by
+    // StopFollowing is done with, or let go with the store when Empty.
+    void SettleStoppedFollower(bool Empty = true);
+
+    std::unique_ptr<TFollowThread> FStopping; // asked to stop, still in a read
     std::unique_ptr<TFollowThread> FFollower; // declared last: it ends first
 };

@@ -301,13 +301,13 @@ void TLogView::RunPending()
     }
 }
 
-std::int32_t TLogView::CurrentRow() const
+std::int32_t TLogView::RowOfRecord(std::int32_t Record) const
 {
-    if (FCurrentRecord < 0)
+    if (Record < 0)
         return -1;
     // Any order (a sort): looked for, not bisected.
     const std::int32_t* items = FRows.Data();
-    const std::int32_t* found = std::find(items, items + FRows.Count(), FCurrentRecord);
+    const std::int32_t* found = std::find(items, items + FRows.Count(), Record);
     return found == items + FRows.Count() ? -1 : static_cast<std::int32_t>(found - items);
 }
 

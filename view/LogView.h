@@ -130,7 +130,9 @@ public:
     // ---- The current record
     std::int32_t CurrentRecord() const { return FCurrentRecord; }
     // Its row, or -1 when no record is current.
-    std::int32_t CurrentRow() const;
+    std::int32_t CurrentRow() const { return RowOfRecord(FCurrentRecord); }
+    // The row that shows Record, or -1.
+    std::int32_t RowOfRecord(std::int32_t Record) const;
     void SetCurrentRow(std::int32_t Row) { FCurrentRecord = RecordOfRow(Row); }
 
     // ---- Type-ahead

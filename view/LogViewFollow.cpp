@@ -6,6 +6,7 @@
 #include "export/WriteRecords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 TLogView::TTakenIn TLogView::TakeInNewRecords()
@@ -57,14 +58,34 @@ TLogView::TTakenIn TLogView::TakeInNewRecords()
     if (taken.AtEnd) {
         FRows.AddItems(sorted);
     } else {
-        std::vector<std::int32_t> merged(static_cast<std::size_t>(rowCount + freshCount));
-        std::merge(FRows.Data(), FRows.Data() + rowCount, sorted.Data(), sorted.Data() + freshCount, merged.begin(),
-                   precedes);
-        TIntegerList rows;
-        rows.SetCapacity(static_cast<std::int32_t>(merged.size()));
-        for (const std::int32_t record : merged)
-            rows.Add(record);
-        FRows = std::move(rows);
+        // Where each new row goes, searched in the rows (they are in the sort's order): the
+        // comparisons grow with the new rows, not with the log. The new rows are in order too,
+        // so each search gallops on from the last place and then bisects. Then the rows move
+        // up in one pass from the end, each by the number of new rows before it.
+        std::vector<std::int32_t> places(static_cast<std::size_t>(freshCount));
+        const std::int32_t* old = FRows.Data();
+        std::int32_t place = 0;
+        for (std::int32_t i = 0; i < freshCount; ++i) {
+            const std::int32_t record = sorted.Data()[i];
+            std::int32_t step = 1;
+            while (place + step <= rowCount && !precedes(record, old[place + step - 1])) {
+                place += step;
+                step *= 2;
+            }
+            const std::int32_t last = std::min(place + step - 1, rowCount);
+            place = static_cast<std::int32_t>(std::upper_bound(old + place, old + last, record, precedes) - old);
+            places[static_cast<std::size_t>(i)] = place;
+        }
+        for (std::int32_t i = 0; i < freshCount; ++i)
+            FRows.Add(-1);
+        std::int32_t* rows = FRows.Data();
+        std::int32_t end = rowCount; // the old rows before end have not moved yet
+        for (std::int32_t i = freshCount - 1; i >= 0; --i) {
+            const std::int32_t at = places[static_cast<std::size_t>(i)];
+            std::memmove(rows + at + i + 1, rows + at, static_cast<std::size_t>(end - at) * sizeof *rows);
+            rows[at + i] = sorted.Data()[i];
+            end = at;
+        }
     }
     if (countsKept)
         taken.Statistics = FStatistics.Grow(store, FNewRecords);

@@ -9,7 +9,6 @@
 #include "base/Version.h"
 
 #include <QDesktopServices>
-#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -121,11 +120,12 @@ private slots:
                 if (one < other && !one->text().isEmpty() && !other->text().isEmpty())
                     QVERIFY2(!one->geometry().intersects(other->geometry()),
                              qPrintable(one->objectName() + QLatin1Char(' ') + other->objectName()));
-        // A box needs its mark and its text; a button its picture and its text, within its frame.
+        // A push button needs its picture and its text within its frame (its size hint asks for
+        // a width of its own); a box or a tool button its size hint.
         for (QAbstractButton* button : Child<QWidget>(window, "pnlToolBar")->findChildren<QAbstractButton*>()) {
             if (button->text().isEmpty())
                 continue;
-            const int needed = qobject_cast<QCheckBox*>(button) != nullptr
+            const int needed = qobject_cast<QPushButton*>(button) == nullptr
                                    ? button->sizeHint().width()
                                    : button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width() + 8;
             QVERIFY2(needed <= button->width(), qPrintable(QStringLiteral("%1: needs %2, has %3")

@@ -193,7 +193,7 @@ private slots:
         auto* bar = Child<QProgressBar>(window, "ProgressBar1");
         auto* keyword = Child<QLineEdit>(window, "edtKeyword");
         QCOMPARE(frame->geometry(), QRect(227, 1, 716, 34));
-        QCOMPARE(bar->geometry(), QRect(958, 12, 100, 17));
+        QCOMPARE(bar->geometry(), QRect(958, 12, 48, 17));
         const QRect keywordPlace = keyword->geometry();
         window.resize(window.width() + 100, window.height());
         QTRY_COMPARE(frame->width(), 816);
@@ -204,7 +204,8 @@ private slots:
 
     // At every width down to the narrowest the window allows, which fits a screen 1024 pixels
     // wide, the tool bar's controls lie side by side: the progress bar of a walk never covers
-    // the statistics button, whose caption and tip stay as they are after a toggle.
+    // the follow and statistics buttons, whose captions and the statistics tip stay as they are
+    // after a toggle.
     void TheToolBarFitsA1024PixelScreenAndNothingCoversTheStatsButton()
     {
         TTestWindow window;
@@ -216,6 +217,7 @@ private slots:
         auto* search = Child<QToolButton>(window, "btnSearch");
         auto* bar = Child<QProgressBar>(window, "ProgressBar1");
         auto* stats = Child<QToolButton>(window, "btnStats");
+        auto* follow = Child<QToolButton>(window, "btnFollow");
         bar->show();
         for (const int width : {window.minimumSizeHint().width(), 1024, 1134, 1600}) {
             window.resize(width, window.height());
@@ -225,7 +227,9 @@ private slots:
             QVERIFY2(keyword->geometry().right() < search->geometry().left(), qPrintable(QString::number(width)));
             QVERIFY(search->geometry().right() < frame->width());
             QVERIFY(frame->geometry().right() < barPlace.left());
-            QVERIFY(barPlace.right() < statsPlace.left());
+            QVERIFY(barPlace.right() < follow->geometry().left());
+            QVERIFY(follow->geometry().right() < statsPlace.left());
+            QVERIFY(follow->width() >= follow->sizeHint().width());
             QVERIFY(statsPlace.right() < window.width());
         }
         QAction* toggle = Child<QAction>(window, "mViewStats");
@@ -233,6 +237,9 @@ private slots:
         toggle->trigger();
         QCOMPARE(stats->text(), QStringLiteral("统计"));
         QCOMPARE(stats->toolTip(), QStringLiteral("显示或隐藏统计面板"));
+        Child<QAction>(window, "mFollow")->toggle();
+        Child<QAction>(window, "mFollow")->toggle();
+        QCOMPARE(follow->text(), QStringLiteral("跟踪"));
     }
 
     // A status that failed shows red, and on a selected row a red that its selection does not

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -159,22 +160,77 @@ TEST_F(FollowViewTest, AWriterAppendsAndTheSortedFilteredRowsFollow)
     EXPECT_FALSE(Session.Following());
 }
 
-// A followed folder: the log of a new day that appears in it is followed from its start.
+// A followed folder, laid out as IIS lays it out (a folder per site): the log of a new day
+// that appears in a site's folder, or in a site's folder made later, is followed from its start.
 TEST_F(FollowViewTest, ANewDaysLogInAFollowedFolderIsPickedUp)
 {
-    Dir.Put("u_ex261214.log", std::string(Header) + "/day1 200\n");
-    const std::string folder = Dir.Path().string();
-    ASSERT_TRUE(View.Open(PlanLoad({folder})).Loaded);
+    Dir.Put("W3SVC1/u_ex261214.log", std::string(Header) + "/day1 200\n");
+    ASSERT_TRUE(View.Open(PlanLoad({Dir.Path().string()})).Loaded);
     View.Refilter({});
-    ASSERT_TRUE(Session.StartFollowing({folder}, Events));
-    Dir.Put("u_ex261215.log", "#Software: Microsoft Internet Information Services 10.0\n"
-                              "#Fields: date time cs-uri-stem sc-status\n"
-                              "2026-12-15 00:00:01 /day2 200\n");
+    ASSERT_TRUE(Session.StartFollowing(Session.Plan().Folders, Events));
+    const std::string newDay = "#Software: Microsoft Internet Information Services 10.0\n"
+                               "#Fields: date time cs-uri-stem sc-status\n";
+    Dir.Put("W3SVC1/u_ex261215.log", newDay + "2026-12-15 00:00:01 /day2 200\n");
     WaitForRows({"/day1", "/day2"});
     ASSERT_EQ(View.Store().Files().size(), 2u);
     EXPECT_EQ(View.FileText(1), "u_ex261215.log");
     EXPECT_EQ(View.LastRecordTime(), "2026-12-15 00:00:01");
     EXPECT_TRUE(View.Store().HasField(colDate));
+
+    Dir.Put("W3SVC2/u_ex261215.log", newDay + "2026-12-15 00:00:02 /site2 200\n");
+    WaitForRows({"/day1", "/day2", "/site2"});
+    EXPECT_EQ(View.Store().Files().size(), 3u);
+}
+
+// Turning following off while its thread is stuck in a read (a share that stalls; here its
+// report of new records does not return) does not hold the caller until the read returns.
+// Following cannot start again meanwhile; an open goes on with a store of its own.
+TEST_F(FollowViewTest, StoppingWhileTheReadIsStuckDoesNotWaitForIt)
+{
+    const std::string path = Dir.Put("u_ex261215.log", std::string(Header) + "/old 200\n");
+    ASSERT_TRUE(View.Open(PlanLoad({path})).Loaded);
+    View.Refilter({});
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> releasedYet{false};
+    TFollowEvents stuck;
+    stuck.Ready = [&, once = std::make_shared<std::once_flag>()] {
+        std::call_once(*once, [&] { entered.set_value(); });
+        released.wait();
+    };
+    ASSERT_TRUE(Session.StartFollowing({}, stuck));
+    Append(path, "/new 200\n");
+    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+    // The read returns late, or when the test ends: calls that wait for it see releasedYet.
+    std::promise<void> testEnded;
+    std::thread releaser([&, ended = testEnded.get_future()] {
+        ended.wait_for(20s);
+        releasedYet = true;
+        release.set_value();
+    });
+    struct TJoin {
+        std::promise<void>& Ended;
+        std::thread& Thread;
+        ~TJoin()
+        {
+            Ended.set_value();
+            Thread.join();
+        }
+    } join{testEnded, releaser};
+
+    Session.StopFollowing();
+    EXPECT_FALSE(releasedYet) << "stopping waited for the read";
+    EXPECT_FALSE(Session.Following());
+    EXPECT_FALSE(Session.StartFollowing({}, Events));
+    const std::string other = Dir.Put("other.log", std::string(Header) + "/other 200\n");
+    ASSERT_TRUE(View.Open(PlanLoad({other})).Loaded);
+    View.Refilter({});
+    EXPECT_FALSE(releasedYet) << "the open waited for the read";
+    EXPECT_EQ(RowStems(), std::vector<std::string>{"/other"});
+    ASSERT_TRUE(Session.StartFollowing({}, Events));
+    Append(other, "/more 200\n");
+    WaitForRows({"/other", "/more"});
 }
 
 // Statistics started while following grow with the new rows: their figures are those of a

@@ -818,5 +818,53 @@ The records of the other files were loaded.</translation>
             <numerusform>%n files</numerusform>
         </translation>
     </message>
+    <message>
+        <source>跟踪(&amp;T)</source>
+        <translation>Fo&amp;llow</translation>
+    </message>
+    <message>
+        <source>跟踪</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>跟踪：日志文件写入的新记录随即显示 (Ctrl+T)</source>
+        <translation>Follow: records written to the log show as they arrive (Ctrl+T)</translation>
+    </message>
+    <message>
+        <source>无法跟踪这些日志文件</source>
+        <translation>These log files cannot be followed</translation>
+    </message>
+    <message>
+        <source>%1 已变短或被替换，已从头重新读取</source>
+        <translation>%1 shrank or was replaced; read again from its start</translation>
+    </message>
+    <message>
+        <source>%1 已停止跟踪</source>
+        <translation>%1 is no longer followed</translation>
+    </message>
+    <message>
+        <source>%1 已停止跟踪: %2</source>
+        <translation>%1 is no longer followed: %2</translation>
+    </message>
+    <message>
+        <source>%1 已不存在，已停止跟踪</source>
+        <translation>%1 is gone and no longer followed</translation>
+    </message>
+    <message>
+        <source>内存不足，已停止跟踪</source>
+        <translation>Out of memory; following stopped</translation>
+    </message>
+    <message>
+        <source>内存不足，已停止跟踪。已读取的记录保留。</source>
+        <translation>Out of memory; following stopped. The records read so far are kept.</translation>
+    </message>
+    <message>
+        <source>跟踪中</source>
+        <translation>Following</translation>
+    </message>
+    <message>
+        <source>跟踪中 %1</source>
+        <translation>Following: %1</translation>
+    </message>
 </context>
 </TS>
