@@ -243,7 +243,8 @@ void TStatsPanel::ShowGrown(const TLogStatistics& Stats)
     if (!FDelivered)
         return Refresh(); // a count of older rows is on its way: count again
     FStale = false;
-    ShowFigures(Stats);
+    FShown = Stats;
+    ShowFigures(*FShown);
 }
 
 void TStatsPanel::showEvent(QShowEvent* Event)
