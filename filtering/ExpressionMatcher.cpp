@@ -64,6 +64,20 @@ std::vector<int> ColumnsOf(const TSearchTerm& Term, TSearchKind WordKind)
     }
 }
 
+// The leading digits of the first parts of IPv4 blocks of at least eight bits; every digit
+// when a block may hold an address that begins otherwise.
+std::uint16_t FirstDigitsOf(const std::vector<TAddressBlock>& Blocks)
+{
+    std::uint16_t digits = 0;
+    for (const TAddressBlock& block : Blocks) {
+        if (block.Network.V6 || block.Bits < 8)
+            return 0xFFFF;
+        const std::string first = std::to_string(block.Network.High >> 56);
+        digits = static_cast<std::uint16_t>(digits | 1u << (first[0] - '0'));
+    }
+    return digits;
+}
+
 } // namespace
 
 TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding Encoding)
@@ -131,6 +145,8 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
     if (Encoding == TTextEncoding::Utf8)
         GroupNeedles();
     FRoot = AddNode(expression, expression.Root, false);
+    for (const std::vector<TAddressBlock>& blocks : FAddressLists)
+        FAddressFirstDigits.push_back(FirstDigitsOf(blocks));
     for (TTest& test : FTests) {
         if (test.Kind == TTermKind::Number && FNumberLists[test.List].size() == 1) {
             test.OneRange = true;
@@ -422,6 +438,12 @@ bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
         return ShownMoment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Address: {
+        // An address that begins with another digit than every block's first part is in none
+        // of them (no leading zero: a first part with one is read whole below).
+        const std::string_view field = Record.Fields[colClientIP];
+        if (!field.empty() && field[0] >= '1' && field[0] <= '9' &&
+            (FAddressFirstDigits[Test.List] & (1u << (field[0] - '0'))) == 0)
+            return false;
         const std::optional<TIpAddress>& address = AddressOf(Record);
         if (!address)
             return false;

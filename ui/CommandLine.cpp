@@ -6,7 +6,7 @@
 #include <cstdio>
 
 const char* const WindowUsage =
-    "usage: pelorin [--lang en|zh] [--version] [--help] [--follow] [FILE|FOLDER...]\n"
+    "usage: pelorin [--version] [--help] [--follow] [--lang en|zh] [FILE|FOLDER...]\n"
     "\n"
     "Opens a window on IIS W3C logs. Each FILE is opened at start, read as one log with\n"
     "the others: a folder stands for the logs in it and its subfolders (*.log and the\n"

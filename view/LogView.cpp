@@ -159,10 +159,7 @@ void TLogView::RefilterNow(const TFilterSettings& Filter)
                 if (column >= 0)
                     FSorter.Run(store, column, descending, *rows, Progress, Stop);
             },
-            [this](int Value) {
-                if (FEvents != nullptr)
-                    FEvents->Progress(Value);
-            });
+            ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)
             return;
     }
@@ -234,10 +231,7 @@ void TLogView::SortRows()
             [this, &store, rows, column, descending](std::stop_token Stop, const TProgress& Progress) {
                 FSorter.Run(store, column, descending, *rows, Progress, Stop);
             },
-            [this](int Value) {
-                if (FEvents != nullptr)
-                    FEvents->Progress(Value);
-            });
+            ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)
             return;
     }
@@ -258,10 +252,7 @@ bool TLogView::Export(const std::string& Target, const TExportLayout& Layout)
             [done, &store, &rows, Target, Layout](std::stop_token Stop, const TProgress& Progress) {
                 *done = ExportRecords(Target, store, rows, Layout, Progress, Stop);
             },
-            [this](int Value) {
-                if (FEvents != nullptr)
-                    FEvents->Progress(Value);
-            });
+            ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)
             return false;
     }
@@ -299,6 +290,15 @@ void TLogView::RunPending()
         break;
     case TPending::Close: Close(); break;
     }
+}
+
+// A command's progress, handed to the front on its thread.
+std::function<void(int)> TLogView::ForwardProgress()
+{
+    return [this](int Value) {
+        if (FEvents != nullptr)
+            FEvents->Progress(Value);
+    };
 }
 
 std::int32_t TLogView::RowOfRecord(std::int32_t Record) const

@@ -11,6 +11,7 @@
 #include "logstore/RecordIndexList.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -194,6 +195,7 @@ private:
     void RunPending();
     void ResetRows();
     void Notify();
+    std::function<void(int)> ForwardProgress();
     void SortRows();
     void RefilterNow(const TFilterSettings& Filter);
 

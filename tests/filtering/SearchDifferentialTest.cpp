@@ -13,6 +13,25 @@
 
 namespace {
 
+// An IPv4 address as it is usually written: a mapped one as its IPv4 part, each part without
+// leading zeros. Anything else as it is.
+std::string CanonicalIpv4(std::string Ip)
+{
+    if (Ip.rfind("::ffff:", 0) == 0)
+        Ip.erase(0, 7);
+    if (Ip.find_first_not_of("0123456789.") != std::string::npos)
+        return Ip;
+    std::string canonical;
+    for (std::size_t at = 0; at <= Ip.size();) {
+        const std::size_t dot = std::min(Ip.find('.', at), Ip.size());
+        std::string part = Ip.substr(at, dot - at);
+        part.erase(0, std::min(part.find_first_not_of('0'), part.size() - 1));
+        canonical += (at == 0 ? "" : ".") + part;
+        at = dot + 1;
+    }
+    return canonical;
+}
+
 struct TRow {
     std::string Date, Time, Method, Uri, Ip, Status, Agent, Referer, Taken;
 };
@@ -76,7 +95,8 @@ public:
                 Number(0, 9) == 0 ? "-" : time,
                 Pick<std::string>({"GET", "POST", "head"}),
                 Pick<std::string>({"/index.html", "/api/v1/login", "/api/v2/items", "/Report.ASPX", "/img/a.png", "/"}),
-                Pick<std::string>({"10.0.0.1", "10.0.7.9", "10.1.2.3", "192.168.1.20", "2001:db8::5", "-"}),
+                Pick<std::string>({"10.0.0.1", "10.0.7.9", "10.1.2.3", "192.168.1.20", "2001:db8::5", "-", "9.0.0.1",
+                                   "010.0.0.9", "::ffff:192.168.1.7", "1.10.0.1"}),
                 Pick<std::string>({"200", "301", "304", "404", "500", "503"}),
                 Pick<std::string>({"Mozilla/5.0+(Windows)", "Googlebot/2.1", "curl/8.0", "-"}),
                 Pick<std::string>({"-", "http://www.a.cn/", "http://b.cn/"}),
@@ -193,7 +213,7 @@ private:
                                      : prefix == "10."  ? "ip:10.0.0.0/8"
                                      : prefix == "10.0." ? "ip:10.0.0.0/16"
                                                          : "ip:192.168.1.0/24";
-            return {text, [=](const TRow& Row) { return Row.Ip.rfind(prefix, 0) == 0; }};
+            return {text, [=](const TRow& Row) { return CanonicalIpv4(Row.Ip).rfind(prefix, 0) == 0; }};
         }
         case 9:
             return {"ip:2001:db8::/32", [](const TRow& Row) { return Row.Ip == "2001:db8::5"; }};

@@ -39,7 +39,7 @@ escaped=${version//./\\.}
 expect "pelorin --version" 0 "pelorin $escaped" "" "$pelorin" --version
 expect "pelorin --version among files" 0 "pelorin $escaped" "" "$pelorin" a.log --version b.log
 expect "pelorin-query --version" 0 "pelorin-query $escaped" "" "$query" --version
-expect "pelorin --help" 0 "usage: pelorin \[--lang en\|zh\] \[--version\] \[--help\] \[--follow\] \[FILE\|FOLDER\.\.\.\]" "" "$pelorin" --help
+expect "pelorin --help" 0 "usage: pelorin \[--version\] \[--help\] .*\[FILE\|FOLDER\.\.\.\]" "" "$pelorin" --help
 expect "pelorin -h" 0 "usage: pelorin .*" "" "$pelorin" -h
 expect "pelorin --help beside Qt's options" 0 "usage: pelorin .*" "" "$pelorin" -style fusion --help
 expect "pelorin-query --help" 0 "usage: pelorin-query .*" "" "$query" --help

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "support/ActingWaiter.h"
 #include "view/BackgroundWork.h"
 
 #include <gtest/gtest.h>
@@ -54,22 +55,6 @@ TEST(BackgroundWorkTest, WithoutAThreadTheWorkRunsOnTheCallingThread)
     EXPECT_EQ(ran, std::this_thread::get_id());
     EXPECT_EQ(reported, 5);
 }
-
-// A waiter that, the first time it waits, does what a front does meanwhile.
-class TActingWaiter final : public TWorkWaiter {
-public:
-    std::function<void()> Meanwhile;
-    void WaitForWake() override
-    {
-        if (Meanwhile)
-            std::exchange(Meanwhile, nullptr)();
-        FInner.WaitForWake();
-    }
-    void Wake() override { FInner.Wake(); }
-
-private:
-    TBlockingWaiter FInner;
-};
 
 TEST(BackgroundWorkTest, AWorkThatStopsForAbandonEndsTheRunAndOneThatDoesNotIsLeftBehind)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The view both fronts ask: its commands, the requests that wait while one runs, the current
 // record, the cells, and the statistics worker that nothing may outlive.
+#include "support/ActingWaiter.h"
 #include "support/TempFile.h"
 #include "text/Gb18030Converter.h"
 #include "view/LogView.h"
@@ -22,22 +23,6 @@ const std::string Records =
     "2026-03-01 10:00:01 GET /logo.png 10.0.0.1 304 Mozilla\n"
     "2026-03-01 10:00:02 GET /b.html 10.0.0.2 404 Googlebot\n"
     "2026-03-01 10:00:03 POST /a.aspx 10.0.0.3 200 Opera\n";
-
-// A waiter that, the first time it waits, does what a front does meanwhile.
-class TActingWaiter final : public TWorkWaiter {
-public:
-    std::function<void()> Meanwhile;
-    void WaitForWake() override
-    {
-        if (Meanwhile)
-            std::exchange(Meanwhile, nullptr)();
-        FInner.WaitForWake();
-    }
-    void Wake() override { FInner.Wake(); }
-
-private:
-    TBlockingWaiter FInner;
-};
 
 // What the front heard.
 class TRecordedEvents final : public TViewEvents {
