@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ExportFile.h"
 
+#include "ExportMessages.h"
 #include "WriteRecords.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ public:
         const std::string name = target.filename().string();
         const std::size_t longest = LongestName(target.parent_path());
         if (name.size() > longest)
-            throw EExportError("无法在此文件夹中创建导出文件: " + Target + "\n" + Reason(ENAMETOOLONG));
+            throw EExportError(std::string(CannotCreateExportMessage) + Target + "\n" + Reason(ENAMETOOLONG));
         // A file that is replaced passes on its mode and owner; the temporary file starts private,
         // so nobody opens it in between. A new file is made as the target would be if written
         // directly: 0666 under the user's umask.
@@ -74,14 +75,14 @@ public:
                     const int error = errno;
                     ::close(fd);
                     ::unlink(FPath.c_str());
-                    throw EExportError("无法写入导出文件: " + Target + "\n" + Reason(error));
+                    throw EExportError(std::string(CannotWriteExportMessage) + Target + "\n" + Reason(error));
                 }
                 return;
             }
             if (errno != EEXIST)
-                throw EExportError("无法在此文件夹中创建导出文件: " + Target + "\n" + Reason(errno));
+                throw EExportError(std::string(CannotCreateExportMessage) + Target + "\n" + Reason(errno));
         }
-        throw EExportError("无法在此文件夹中创建导出文件: " + Target);
+        throw EExportError(std::string(CannotCreateExportMessage) + Target);
     }
     ~TPartFile()
     {
@@ -127,9 +128,9 @@ bool ExportRecords(const std::string& Target, const TWebLog& Log, const TInteger
         if (!WriteRecords(writer, Log, Rows, Progress, Stop))
             return false;
         if (!writer.Flush())
-            throw EExportError("写入导出文件时出错，未留下文件: " + Target + "\n" + Reason(writer.Error()));
+            throw EExportError(std::string(ExportFailedMessage) + Target + "\n" + Reason(writer.Error()));
     }
     if (const int error = part.Finish(Target))
-        throw EExportError("写入导出文件时出错，未留下文件: " + Target + "\n" + Reason(error));
+        throw EExportError(std::string(ExportFailedMessage) + Target + "\n" + Reason(error));
     return true;
 }

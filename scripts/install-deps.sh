@@ -9,6 +9,7 @@ packages=(
     g++ cmake make ninja-build pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n fonts-wqy-microhei
+    qt6-tools-dev qt6-l10n-tools
     libxxhash-dev libarchive-dev zlib1g-dev libre2-dev
     clang libclang-rt-14-dev
     gzip bzip2 xz-utils zstd zip

@@ -42,7 +42,7 @@ QFont BoldFont(const QString& Family, int PixelSize)
 } // namespace
 
 TfrmAbout::TfrmAbout(QWidget* Parent)
-    : TFixedDialog(Parent, "frmAbout", QStringLiteral("关于 Pelorin"), QSize(506, 290), 12)
+    : TFixedDialog(Parent, "frmAbout", tr("关于 Pelorin"), QSize(506, 290), 12)
 {
     const QFont form = SongTiFont(12);
     const QFont bold13 = SongTiFont(13, true);
@@ -55,9 +55,9 @@ TfrmAbout::TfrmAbout(QWidget* Parent)
     lblSoftName = AddLabel(this, "lblSoftName", QStringLiteral("Pelorin "), QRect(260, 27, 156, 23),
                            BoldFont(QStringLiteral("Georgia"), 19));
     Colour(lblSoftName, green);
-    AddLabel(this, "Label2", QStringLiteral("软件用途："), QRect(24, 88, 70, 13), bold13);
-    AddLabel(this, "Label3", QStringLiteral("运行环境："), QRect(24, 120, 70, 13), bold13);
-    AddLabel(this, "Label4", QStringLiteral("程序主页："), QRect(24, 144, 70, 13), bold13);
+    AddLabel(this, "Label2", tr("软件用途："), QRect(24, 88, 70, 13), bold13);
+    AddLabel(this, "Label3", tr("运行环境："), QRect(24, 120, 70, 13), bold13);
+    AddLabel(this, "Label4", tr("程序主页："), QRect(24, 144, 70, 13), bold13);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -72,18 +72,18 @@ TfrmAbout::TfrmAbout(QWidget* Parent)
     QLabel* label5 = AddLabel(this, "Label5", QStringLiteral("Varnesk"), QRect(77, 20, 168, 31), yaHei);
     Colour(label5, green);
     QLabel* label1 = AddLabel(this, "Label1",
-                              QStringLiteral("以快速、方便、直观的方式查看网站日志文件。\n"
-                                             "第一版仅支持 IIS，以后的版本将增加对 apache 等的支持"),
+                              tr("以快速、方便、直观的方式查看网站日志文件。\n"
+                                 "第一版仅支持 IIS，以后的版本将增加对 apache 等的支持"),
                               QRect(112, 83, 312, 24), form);
     label1->setWordWrap(true);
-    AddLabel(this, "Label6", QStringLiteral("所有 windows 操作系统"), QRect(112, 120, 126, 12), form);
+    AddLabel(this, "Label6", tr("所有 windows 操作系统"), QRect(112, 120, 126, 12), form);
 
     QFont link = SongTiFont(14);
     link.setUnderline(true);
     lblHomepage = AddLabel(this, "lblHomepage", AppSettings::HomePageUrl(), QRect(112, 142, 259, 14), link);
-    AddLabel(this, "Label7", QStringLiteral("友情推荐："), QRect(24, 170, 70, 13), bold13);
+    AddLabel(this, "Label7", tr("友情推荐："), QRect(24, 170, 70, 13), bold13);
     lblRuxa = AddLabel(this, "lblRuxa", AppSettings::RecommendedSiteUrl(), QRect(112, 186, 161, 14), link);
-    AddLabel(this, "Label9", AppSettings::RecommendationText(), QRect(112, 170, 276, 12), form);
+    AddLabel(this, "Label9", tr(AppSettings::RecommendationText), QRect(112, 170, 276, 12), form);
     for (QLabel* label : {lblHomepage, lblRuxa}) {
         Colour(label, QColor(0, 0, 255));
         label->setCursor(Qt::PointingHandCursor);

@@ -18,6 +18,7 @@ inline QString Version() { return QString::fromLatin1(PelorinVersion); }
 inline QString StatusBarBrand() { return QStringLiteral("Varnesk  Pelorin"); }
 inline QString HomePageUrl() { return QStringLiteral("https://pelorin.example.org/"); }
 inline QString RecommendedSiteUrl() { return QStringLiteral("https://www.iis.net/"); }
-inline QString RecommendationText() { return QStringLiteral("IIS 官方站点：日志字段与配置的权威说明"); }
+// Marked for translation in the context of the About box, which shows it.
+inline constexpr const char* RecommendationText = QT_TRANSLATE_NOOP("TfrmAbout", "IIS 官方站点：日志字段与配置的权威说明");
 
 } // namespace AppSettings

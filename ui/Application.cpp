@@ -6,28 +6,17 @@
 #include "EventLoopWaiter.h"
 #include "MainWindow.h"
 #include "QuitAfterLoad.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-bool InstallQtTranslations()
-{
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
-}
+bool InstallQtTranslations() { return SetWindowLanguage(TWindowLanguage::Chinese); }
 
 namespace {
 
@@ -59,9 +48,9 @@ int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>&
     const TWindowOptions options = WindowOptions(Argc, Argv);
     const QStringList files = FilesToOpen(options);
 
-    InstallQtTranslations();
-    // Numbers, sizes and dates in Qt's own dialogs as the window's language writes them.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // The window's texts and Qt's own, and the numbers, sizes and dates of Qt's dialogs, in one
+    // language.
+    SetWindowLanguage(StartLanguage(options.Language));
 
     // The application title names the program to the desktop and titles the message boxes.
     QApplication::setApplicationName(AppSettings::ApplicationTitle());

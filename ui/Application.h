@@ -10,8 +10,9 @@ class TfrmMain;
 // "pelorin FILE..." opens the files once the window shows; --help and --version are answered
 // on the terminal without a window (CommandLine.h). Started, when given, runs once the window
 // is up (tests); else PELORIN_QUIT_AFTER_LOAD may close it after the load (QuitAfterLoad.h).
-// Loads Qt's own Chinese texts (buttons, file dialog, standard messages), so that the whole
-// window speaks one language. False when they are not installed: Qt's English stays.
+// Puts the window in Chinese, with Qt's own Chinese texts (buttons, file dialog, standard
+// messages), so that the whole window speaks one language. False when Qt's are not installed:
+// Qt's English stays. "pelorin --lang" and PELORIN_LANG choose the language at start.
 bool InstallQtTranslations();
 
 int RunApplication(int& Argc, char** Argv, const std::function<void(TfrmMain&)>& Started = {});

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 const char* const WindowUsage =
-    "usage: pelorin [--version] [--help] [--follow] [FILE|FOLDER...]\n"
+    "usage: pelorin [--version] [--help] [--follow] [--lang en|zh] [FILE|FOLDER...]\n"
     "\n"
     "Opens a window on IIS W3C logs. Each FILE is opened at start, read as one log with\n"
     "the others: a folder stands for the logs in it and its subfolders (*.log and the\n"
@@ -15,6 +15,9 @@ const char* const WindowUsage =
     "\n"
     "  --follow        follow the files as they are written: new records are shown as\n"
     "                  they arrive, and new logs in a FOLDER are picked up\n"
+    "  --lang en|zh    the window's language, English or Chinese; without it\n"
+    "                  PELORIN_LANG=en|zh chooses, else the language last chosen in\n"
+    "                  the window's Language menu, else Chinese\n"
     "  --help          print this text\n"
     "  --version       print the program's name and version\n"
     "  --              end of options\n";
@@ -31,7 +34,8 @@ std::optional<TWindowOptions> ParseWindowOptions(const std::vector<std::string>&
 {
     TWindowOptions options;
     bool optionsEnded = false;
-    for (const std::string& arg : Args) {
+    for (auto next = Args.begin(); next != Args.end(); ++next) {
+        const std::string& arg = *next;
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             options.Files.push_back(arg);
         } else if (arg == "--") {
@@ -42,6 +46,18 @@ std::optional<TWindowOptions> ParseWindowOptions(const std::vector<std::string>&
             options.Version = true;
         } else if (arg == "--follow") {
             options.Follow = true;
+        } else if (arg == "--lang" || arg.starts_with("--lang=")) {
+            const bool joined = arg != "--lang";
+            if (!joined && ++next == Args.end()) {
+                Error = "--lang needs a language: en or zh";
+                return std::nullopt;
+            }
+            const std::string name = joined ? arg.substr(std::string_view("--lang=").size()) : *next;
+            options.Language = LanguageNamed(name);
+            if (!options.Language) {
+                Error = "unknown language " + name + " (en or zh)";
+                return std::nullopt;
+            }
         } else if (!IsQtOption(arg)) {
             Error = "unknown option " + arg;
             return std::nullopt;

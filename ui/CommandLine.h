@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "WindowLanguage.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@ struct TWindowOptions {
     bool Help = false;
     bool Version = false;
     bool Follow = false; // follow the files as they are written (the "跟踪" toggle, for this run)
+    std::optional<TWindowLanguage> Language; // --lang
     std::vector<std::string> Files; // logs and folders to open once the window shows
 };
 

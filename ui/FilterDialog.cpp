@@ -2,6 +2,6 @@
 #include "FilterDialog.h"
 
 TfrmFilter::TfrmFilter(QWidget* Parent)
-    : TFixedDialog(Parent, "frmFilter", QStringLiteral("设置筛选条件"), QSize(793, 362), 13)
+    : TFixedDialog(Parent, "frmFilter", tr("设置筛选条件"), QSize(793, 362), 13)
 {
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LogListModel.h"
 
+#include "CoreMessages.h"
 #include "logstore/LogRecord.h"
 
 namespace {
@@ -37,11 +38,11 @@ void TLogListModel::RowsAdded(int Count, bool AtEnd)
     emit layoutChanged();
 }
 
-void TLogListModel::SetFileCaption(const QString& Caption)
+void TLogListModel::ShowFileCaption(bool Shown)
 {
-    if (Caption == FFileCaption)
+    if (Shown == FFileCaptionShown)
         return;
-    FFileCaption = Caption;
+    FFileCaptionShown = Shown;
     emit headerDataChanged(Qt::Horizontal, FileColumn, FileColumn);
 }
 
@@ -52,6 +53,8 @@ void TLogListModel::SetZoneCaption(const QString& Zone)
     FZoneCaption = Zone;
     emit headerDataChanged(Qt::Horizontal, colDate + 1, colTime + 1);
 }
+
+void TLogListModel::Retranslate() { emit headerDataChanged(Qt::Horizontal, 0, ListColumnCount - 1); }
 
 int TLogListModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : FRows; }
 
@@ -72,7 +75,7 @@ QVariant TLogListModel::data(const QModelIndex& Index, int Role) const
     if (Index.column() != FileColumn && FView.UrlsDecoded()) {
         const std::string raw = FView.FieldText(Index.row(), Index.column() - 1);
         if (raw != shown)
-            return text + QStringLiteral("\n原文: ") + QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+            return text + tr("\n原文: ") + QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
     }
     return text;
 }
@@ -84,9 +87,8 @@ QVariant TLogListModel::headerData(int Section, Qt::Orientation Orientation, int
     switch (Role) {
     case Qt::DisplayRole: {
         if (Section == FileColumn)
-            return FFileCaption;
-        const std::string_view caption = FieldCaptions[static_cast<std::size_t>(Section - 1)];
-        const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+            return FFileCaptionShown ? tr("文件") : QString();
+        const QString text = ColumnCaption(Section - 1);
         const bool dated = Section == colDate + 1 || Section == colTime + 1;
         return dated && !FZoneCaption.isEmpty() ? tr("%1 (%2)").arg(text, FZoneCaption) : text;
     }

@@ -15,9 +15,11 @@ class TLogListModel : public QAbstractTableModel {
 public:
     static constexpr int ListColumnCount = 15;
     // The leading column shows the file a record came from while more than one file is
-    // open, under this caption; otherwise it is empty and kept out of sight.
+    // open, under its caption; otherwise it is empty and kept out of sight.
     static constexpr int FileColumn = 0;
-    void SetFileCaption(const QString& Caption);
+    void ShowFileCaption(bool Shown);
+    // The captions in the language chosen.
+    void Retranslate();
     // Said after the date and time captions: the zone they are shown in; empty for the log's
     // own UTC, whose captions stay the column names a search types.
     void SetZoneCaption(const QString& Zone);
@@ -39,6 +41,6 @@ public:
 private:
     const TLogView& FView;
     int FRows = 0;
-    QString FFileCaption;
+    bool FFileCaptionShown = false;
     QString FZoneCaption;
 };

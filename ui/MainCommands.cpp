@@ -2,11 +2,13 @@
 // The commands of the main window: open, close, search, the quick filters, and what the
 // window shows while the view runs one and after.
 #include "AppSettings.h"
+#include "CoreMessages.h"
 #include "LogListView.h"
 #include "MainWindow.h"
 #include "RecentFiles.h"
 #include "SearchBox.h"
 #include "StatsPanel.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,25 +43,25 @@ QString FileErrorText(int Error)
 {
     switch (Error) {
     case ENOENT:
-        return QStringLiteral("文件不存在");
+        return TfrmMain::tr("文件不存在");
     case EACCES:
     case EPERM:
-        return QStringLiteral("没有读取权限");
+        return TfrmMain::tr("没有读取权限");
     case EISDIR:
-        return QStringLiteral("这是一个文件夹");
+        return TfrmMain::tr("这是一个文件夹");
     case ENOTDIR:
-        return QStringLiteral("路径中有一段不是文件夹");
+        return TfrmMain::tr("路径中有一段不是文件夹");
     case ENAMETOOLONG:
-        return QStringLiteral("文件名太长");
+        return TfrmMain::tr("文件名太长");
     case ENOMEM:
-        return QStringLiteral("内存不足");
+        return TfrmMain::tr("内存不足");
     case EIO:
-        return QStringLiteral("读取时发生输入/输出错误");
+        return TfrmMain::tr("读取时发生输入/输出错误");
     case EMFILE:
     case ENFILE:
-        return QStringLiteral("打开的文件太多");
+        return TfrmMain::tr("打开的文件太多");
     case ELOOP:
-        return QStringLiteral("符号链接的层次太多");
+        return TfrmMain::tr("符号链接的层次太多");
     default:
         return QString::fromLocal8Bit(std::strerror(Error));
     }
@@ -68,12 +70,12 @@ QString FileErrorText(int Error)
 QString SearchProblemText(TSearchProblem Problem)
 {
     switch (Problem) {
-    case TSearchProblem::spNoConverter: return QStringLiteral("这个系统没有 GB18030 转换器，无法在这个日志中搜索。");
+    case TSearchProblem::spNoConverter: return TfrmMain::tr("这个系统没有 GB18030 转换器，无法在这个日志中搜索。");
     case TSearchProblem::spNotUtf8:
     case TSearchProblem::spNotInEncoding:
     case TSearchProblem::spNone: break;
     }
-    return QStringLiteral("搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
+    return TfrmMain::tr("搜索内容中有日志的编码 (GB18030) 无法表示的字符，无法搜索。");
 }
 
 // Whether Paths asks for one file, which keeps the messages a single log always had.
@@ -89,15 +91,15 @@ QString LoadFailureText(const TLoadFailure& Failure)
     case TLoadFailureKind::lfUnreadable:
         if (Failure.Error != 0)
             return FileErrorText(Failure.Error);
-        reason = QStringLiteral("无法读取");
+        reason = TfrmMain::tr("无法读取");
         break;
-    case TLoadFailureKind::lfCutShort: reason = QStringLiteral("压缩数据不完整，文件可能被截断"); break;
-    case TLoadFailureKind::lfDamaged: reason = QStringLiteral("压缩文件或归档已损坏"); break;
-    case TLoadFailureKind::lfBadHeader: return detail; // the whole message already
-    case TLoadFailureKind::lfNotRegular: reason = QStringLiteral("不是普通文件（管道、设备等），未读取"); break;
-    case TLoadFailureKind::lfNestedArchive: reason = QStringLiteral("归档中的归档，未读取"); break;
+    case TLoadFailureKind::lfCutShort: reason = TfrmMain::tr("压缩数据不完整，文件可能被截断"); break;
+    case TLoadFailureKind::lfDamaged: reason = TfrmMain::tr("压缩文件或归档已损坏"); break;
+    case TLoadFailureKind::lfBadHeader: return CoreMessageText(Failure.Cause); // the whole message already
+    case TLoadFailureKind::lfNotRegular: reason = TfrmMain::tr("不是普通文件（管道、设备等），未读取"); break;
+    case TLoadFailureKind::lfNestedArchive: reason = TfrmMain::tr("归档中的归档，未读取"); break;
     }
-    return detail.isEmpty() ? reason : QStringLiteral("%1（%2）").arg(reason, detail);
+    return detail.isEmpty() ? reason : TfrmMain::tr("%1（%2）").arg(reason, detail);
 }
 
 } // namespace
@@ -105,7 +107,7 @@ QString LoadFailureText(const TLoadFailure& Failure)
 // "*" and not "*.*": on Linux many logs have no dot in their names.
 QStringList TfrmMain::OpenDialogFilters()
 {
-    return {QStringLiteral("IIS 日志文件 (*.log *.gz *.bz2 *.xz *.zst *.zip)"), QStringLiteral("所有文件 (*)")};
+    return {tr("IIS 日志文件 (*.log *.gz *.bz2 *.xz *.zst *.zip)"), tr("所有文件 (*)")};
 }
 
 void TfrmMain::ShowMessage(const QString& Text)
@@ -118,21 +120,25 @@ void TfrmMain::RunCommand(const std::function<void()>& Command)
 {
     try {
         Command();
-        QStringList warnings;
-        for (const TSearchWarning& warning : FView.SearchWarnings())
-            warnings << QString::fromStdString(SearchWarningText(warning, TMessageLanguage::Chinese));
-        ShowSearchMessage(warnings.join(QStringLiteral("；")), false);
+        ShowSearchMessage([this] {
+            QStringList warnings;
+            for (const TSearchWarning& warning : FView.SearchWarnings())
+                warnings << QString::fromStdString(SearchWarningText(warning, CoreMessageLanguage()));
+            return warnings.join(tr("；"));
+        }, false);
         FSearchRefused = false;
     } catch (const ESearchError& error) {
         FSearchRefused = true;
         // Said under the box, which keeps the text to be mended; the list is as it was.
-        ShowSearchMessage(QString::fromUtf8(error.what()), true);
+        ShowSearchMessage([error = error.Error()] {
+            return QString::fromStdString(SearchErrorText(error, CoreMessageLanguage()));
+        }, true);
     } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("内存不足，无法完成这项操作。"));
+        ShowMessage(tr("内存不足，无法完成这项操作。"));
     } catch (const EKeywordEncodingError& error) {
         ShowMessage(SearchProblemText(error.Problem()));
     } catch (const std::exception& error) {
-        ShowMessage(QString::fromUtf8(error.what()));
+        ShowMessage(CoreMessageText(error.what()));
     }
 }
 
@@ -196,8 +202,8 @@ void TfrmMain::RowsReset()
         return;
     const TWebLog& store = FView.Store();
     if (FView.Filtered()) {
-        SetStatusPanelText(PanelTotal, QStringLiteral("总条数: ") + QString::number(store.Count()));
-        SetStatusPanelText(PanelShown, QStringLiteral("显示条数: ") + QString::number(FModel->rowCount()));
+        SetStatusPanelWords(PanelTotal, [total = store.Count()] { return tr("总条数: ") + QString::number(total); });
+        SetStatusPanelWords(PanelShown, [shown = FModel->rowCount()] { return tr("显示条数: ") + QString::number(shown); });
         if (store.Count() > 0)
             ShowDeclaredColumns();
     }
@@ -215,7 +221,7 @@ void TfrmMain::btnOpenClick()
         if (const std::optional<QString> file = FChooseFile())
             chosen << *file;
     } else {
-        QFileDialog dialog(this, QStringLiteral("打开日志文件"));
+        QFileDialog dialog(this, tr("打开日志文件"));
         dialog.setObjectName(QStringLiteral("dlgOpen"));
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(OpenDialogFilters());
@@ -243,14 +249,16 @@ void TfrmMain::OpenFiles(const QStringList& Paths)
         if (!plan)
             return;
         if (plan->Sources.empty() && plan->Failures.empty()) { // a folder without a log in it
-            ShowMessage(QStringLiteral("没有找到日志文件: %1").arg(Paths.join(QStringLiteral(", "))));
+            ShowMessage(tr("没有找到日志文件: %1").arg(Paths.join(QStringLiteral(", "))));
             return;
         }
         const QString onlyFile = plan->Sources.size() == 1 ? QFile::decodeName(plan->Sources.front().Path.c_str())
                                  : IsOneFile(Paths)          ? Paths.front()
                                                              : QString();
-        ShowFileName(onlyFile.isEmpty() ? QStringLiteral("%1 个文件").arg(plan->Sources.size())
-                                        : QFileInfo(onlyFile).fileName());
+        if (onlyFile.isEmpty())
+            ShowFileCount(static_cast<qsizetype>(plan->Sources.size()));
+        else
+            ShowFileName(QFileInfo(onlyFile).fileName());
         const TLoadOutcome outcome = FView.Open(*plan);
         if (FClosing || outcome.Stopped)
             return;
@@ -278,22 +286,22 @@ void TfrmMain::ShowLoadResult(const QStringList& Paths, const TLoadOutcome& Outc
     if (IsOneFile(Paths) && failures.size() == 1) {
         const TLoadFailure& failure = failures.front();
         if (failure.BadHeader) {
-            ShowMessage(QString::fromUtf8(failure.Cause.c_str()));
+            ShowMessage(CoreMessageText(failure.Cause));
         } else if (store.Count() == 0) {
             // The dialog only offers files that exist; one that vanished or cannot be read
             // since is said so rather than shown as an empty log.
             ShowFileName(QString());
-            ShowMessage(QStringLiteral("无法读取日志文件: %1\n%2").arg(Paths.front(), reasonOf(failure)));
+            ShowMessage(tr("无法读取日志文件: %1\n%2").arg(Paths.front(), reasonOf(failure)));
         } else { // the records before a failed read are shown, and said to be partial
-            ShowMessage(QStringLiteral("读取日志文件时出错，只载入了部分记录: %1\n%2").arg(Paths.front(), reasonOf(failure)));
+            ShowMessage(tr("读取日志文件时出错，只载入了部分记录: %1\n%2").arg(Paths.front(), reasonOf(failure)));
         }
         return;
     }
-    QString text = QStringLiteral("以下 %1 个文件未能完整读取：").arg(failures.size());
+    QString text = tr("以下 %n 个文件未能完整读取：", nullptr, static_cast<int>(failures.size()));
     for (const TLoadFailure& failure : failures)
         text += QStringLiteral("\n%1: %2").arg(QFile::decodeName(failure.FileName.c_str()), reasonOf(failure));
     if (store.Count() > 0)
-        text += QStringLiteral("\n\n其余文件的记录已载入。");
+        text += tr("\n\n其余文件的记录已载入。");
     ShowMessage(text);
 }
 
@@ -306,8 +314,8 @@ void TfrmMain::ShowStartHint() { lblStart->setVisible(!Busy() && !FView.Filtered
 void TfrmMain::Closed()
 {
     ShowFileName(QString());
-    SetStatusPanelText(PanelTotal, QStringLiteral("总条数: "));
-    SetStatusPanelText(PanelShown, QStringLiteral("显示条数: "));
+    SetStatusPanelWords(PanelTotal, [] { return tr("总条数: "); });
+    SetStatusPanelWords(PanelShown, [] { return tr("显示条数: "); });
     ShowFollowState();
 }
 
@@ -397,14 +405,14 @@ void TfrmMain::dropEvent(QDropEvent* Event)
     QStringList paths;
     for (const QUrl& url : Event->mimeData()->urls()) {
         if (!url.isLocalFile())
-            return RefuseDrop(QStringLiteral("只能打开本机上的文件"));
+            return RefuseDrop(tr("只能打开本机上的文件"));
         paths << url.toLocalFile();
     }
     if (paths.isEmpty())
         return;
     if (Busy())
-        return RefuseDrop(FView.Busy() == TViewBusy::Loading ? QStringLiteral("正在载入日志，请稍后再拖入文件")
-                                                             : QStringLiteral("正在筛选记录，请稍后再拖入文件"));
+        return RefuseDrop(FView.Busy() == TViewBusy::Loading ? tr("正在载入日志，请稍后再拖入文件")
+                                                             : tr("正在筛选记录，请稍后再拖入文件"));
     Event->acceptProposedAction();
     // Not inside the drop: the dragging source waits for the drop to return.
     QTimer::singleShot(0, this, [this, paths] { OpenFiles(paths); });

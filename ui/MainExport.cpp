@@ -17,7 +17,7 @@ void TfrmMain::CreateExportControls()
 {
     auto* file = findChild<QMenu*>(QStringLiteral("mFile"));
     auto* quit = findChild<QAction*>(QStringLiteral("mQuit"));
-    mExport = new QAction(QStringLiteral("导出…"), this);
+    mExport = new QAction(this);
     mExport->setObjectName(QStringLiteral("mExport"));
     file->insertAction(quit, mExport);
     connect(mExport, &QAction::triggered, this, &TfrmMain::mExportClick);
@@ -28,7 +28,7 @@ void TfrmMain::mExportClick()
     if (Busy())
         return; // like opening: nothing is exported from under a running walk
     if (FView.RowCount() == 0) {
-        ShowMessage(QStringLiteral("没有可导出的记录。"));
+        ShowMessage(tr("没有可导出的记录。"));
         return;
     }
     std::optional<QString> chosen;
@@ -38,12 +38,12 @@ void TfrmMain::mExportClick()
     } else {
         // CSV is for spreadsheets: a field a spreadsheet would run as a formula is written as
         // text, unless the user asks for the bytes as they are.
-        QFileDialog dialog(this, QStringLiteral("导出"));
+        QFileDialog dialog(this, tr("导出"));
         dialog.setObjectName(QStringLiteral("dlgExport"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        const QString csv = QStringLiteral("CSV 文件 (*.csv)");
-        const QString csvRaw = QStringLiteral("CSV 文件，公式原样写出 (*.csv)");
-        const QString tsv = QStringLiteral("TSV 文件 (*.tsv)");
+        const QString csv = tr("CSV 文件 (*.csv)");
+        const QString csvRaw = tr("CSV 文件，公式原样写出 (*.csv)");
+        const QString tsv = tr("TSV 文件 (*.tsv)");
         dialog.setNameFilters({csv, csvRaw, tsv});
         dialog.setDefaultSuffix(QStringLiteral("csv"));
         dialog.selectFile(SuggestedExportFile());
@@ -86,10 +86,10 @@ void TfrmMain::ExportShownRows(const QString& FileName, bool CsvRaw)
         layout.TsvAsUtf8 = true; // the window's exports are text: UTF-8 whatever the log holds
         layout.CsvRaw = CsvRaw;
 
-        QProgressDialog progress(QStringLiteral("正在导出 %1 条记录…").arg(FView.RowCount()), QStringLiteral("取消"), 0,
+        QProgressDialog progress(tr("正在导出 %n 条记录…", nullptr, static_cast<int>(FView.RowCount())), tr("取消"), 0,
                                  100, this);
         progress.setObjectName(QStringLiteral("dlgExportProgress"));
-        progress.setWindowTitle(QStringLiteral("导出"));
+        progress.setWindowTitle(tr("导出"));
         progress.setWindowModality(Qt::WindowModal);
         // The export runs on the session's worker; the dialog's events go on meanwhile.
         const QMetaObject::Connection cancel =
@@ -109,10 +109,10 @@ void TfrmMain::ExportShownRows(const QString& FileName, bool CsvRaw)
         disconnect(advance);
         progress.close();
         if (!done) {
-            ShowMessage(QStringLiteral("导出已取消，未写入文件: %1").arg(FileName));
+            ShowMessage(tr("导出已取消，未写入文件: %1").arg(FileName));
             return;
         }
         constexpr int ShownFor = 15000; // milliseconds
-        StatusBar1->showMessage(QStringLiteral("已导出 %1 条记录: %2").arg(FView.RowCount()).arg(FileName), ShownFor);
+        StatusBar1->showMessage(tr("已导出 %n 条记录: %1", nullptr, static_cast<int>(FView.RowCount())).arg(FileName), ShownFor);
     });
 }

@@ -46,18 +46,17 @@ std::optional<TLoadPlan> TfrmMain::PlanWithinMemory(const QStringList& Paths)
 TfrmMain::TMemoryAnswer TfrmMain::AskAboutMemory(const TLoadPlan& Plan)
 {
     const TLoadPlan newest = NewestThatFit(Plan);
-    QString text = QStringLiteral("载入这些日志约需 %1 MB 内存，而可用内存只有 %2 MB。")
+    QString text = tr("载入这些日志约需 %1 MB 内存，而可用内存只有 %2 MB。")
                        .arg(Megabytes(Plan.NeededBytes), Megabytes(Plan.AvailableBytes));
     if (!newest.Sources.empty())
-        text += QStringLiteral("\n\n可以只载入放得下的最新 %1 个文件（共 %2 个）。")
-                    .arg(newest.Sources.size())
+        text += tr("\n\n可以只载入放得下的最新 %n 个文件（共 %1 个）。", nullptr, static_cast<int>(newest.Sources.size()))
                     .arg(Plan.Sources.size());
     QMessageBox box(QMessageBox::Warning, AppSettings::ApplicationTitle(), text, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("dlgMemory"));
     QPushButton* newestButton =
-        newest.Sources.empty() ? nullptr : box.addButton(QStringLiteral("载入最新的文件"), QMessageBox::AcceptRole);
-    QPushButton* allButton = box.addButton(QStringLiteral("全部载入"), QMessageBox::DestructiveRole);
-    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        newest.Sources.empty() ? nullptr : box.addButton(tr("载入最新的文件"), QMessageBox::AcceptRole);
+    QPushButton* allButton = box.addButton(tr("全部载入"), QMessageBox::DestructiveRole);
+    box.addButton(tr("取消"), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == newestButton && newestButton != nullptr)
         return TMemoryAnswer::LoadNewest;
@@ -73,7 +72,7 @@ void TfrmMain::ShowLoadedFiles()
     const bool several = files.size() > 1;
     constexpr int fileColumnWidth = 140;
     lstLog->setColumnWidth(TLogListModel::FileColumn, several ? fileColumnWidth : 0);
-    FModel->SetFileCaption(several ? QStringLiteral("文件") : QString());
+    FModel->ShowFileCaption(several);
     if (!several)
         return;
     QStringList names;
@@ -81,7 +80,7 @@ void TfrmMain::ShowLoadedFiles()
         names << (file.EntryName.empty() ? FromPath(file.FileName)
                                          : FromPath(file.FileName) + QStringLiteral(": ") +
                                                QString::fromUtf8(file.EntryName.c_str()));
-    SetStatusPanelText(PanelFileName, QStringLiteral("文件名: %1 个文件").arg(files.size()));
+    SetStatusPanelWords(PanelFileName, [count = static_cast<int>(files.size())] { return tr("文件名: %n 个文件", nullptr, count); });
     FStatusPanels[PanelFileName]->setToolTip(names.join(QLatin1Char('\n')));
 }
 
@@ -93,7 +92,7 @@ void TfrmMain::mOpenFolderClick()
     if (FChooseFolder) {
         folder = FChooseFolder();
     } else {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("打开文件夹"));
+        const QString chosen = QFileDialog::getExistingDirectory(this, tr("打开文件夹"));
         if (!chosen.isEmpty())
             folder = chosen;
     }

@@ -3,6 +3,7 @@
 // taking the new records in on the window's thread, keeping the list at its bottom or in its
 // place, and what the status bar says while following.
 #include "AppSettings.h"
+#include "CoreMessages.h"
 #include "LogListView.h"
 #include "MainWindow.h"
 #include "StatsPanel.h"
@@ -69,12 +70,10 @@ void TfrmMain::CreateFollowControls(QSettings& Settings)
     FFollowGate = std::make_shared<TFollowGate>();
     FFollowGate->Window = this;
 
-    mFollow = new QAction(QStringLiteral("跟踪(&T)"), this);
+    mFollow = new QAction(this); // worded by RetranslateUi
     mFollow->setObjectName(QStringLiteral("mFollow"));
     mFollow->setCheckable(true);
     mFollow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    mFollow->setIconText(QStringLiteral("跟踪"));
-    mFollow->setToolTip(QStringLiteral("跟踪：日志文件写入的新记录随即显示 (Ctrl+T)"));
     mFollow->setChecked(Settings.value(FollowKey, false).toBool());
     // The user's choice is saved; one made by --follow is for this run.
     connect(mFollow, &QAction::triggered, this, [](bool On) {
@@ -129,7 +128,7 @@ void TfrmMain::StartFollowingIfWanted()
     events.Ready = [gate = FFollowGate] { gate->Ready(); };
     events.Notes = [gate = FFollowGate](const std::vector<TFollowNote>& Notes) { gate->Notes(Notes); };
     if (!FView.Session().StartFollowing(FView.Session().Plan().Folders, std::move(events))) {
-        ShowFollowNote(QStringLiteral("无法跟踪这些日志文件"));
+        ShowFollowNote(tr("无法跟踪这些日志文件"));
         return;
     }
     // Figures counted before following cannot grow: counted again now, before records pour in.
@@ -176,8 +175,8 @@ void TfrmMain::TakeInNewRecords()
     const TWebLog& store = FView.Store();
     if (FView.SeveralFiles() != (lstLog->columnWidth(TLogListModel::FileColumn) > 0))
         ShowLoadedFiles(); // a second file arrived: the file column comes into sight
-    SetStatusPanelText(1, QStringLiteral("总条数: ") + QString::number(store.Count()));
-    SetStatusPanelText(2, QStringLiteral("显示条数: ") + QString::number(FModel->rowCount()));
+    SetStatusPanelWords(1, [total = store.Count()] { return tr("总条数: ") + QString::number(total); });
+    SetStatusPanelWords(2, [shown = FModel->rowCount()] { return tr("显示条数: ") + QString::number(shown); });
     if (taken.Rows > 0) {
         if (taken.Statistics)
             FStatsPanel->ShowGrown(*taken.Statistics);
@@ -210,19 +209,19 @@ void TfrmMain::ShowFollowNotes(const std::vector<TFollowNote>& Notes)
         const QString message = QString::fromUtf8(note.Message.c_str());
         switch (note.Kind) {
         case TFollowNote::TKind::Reread:
-            ShowFollowNote(QStringLiteral("%1 已变短或被替换，已从头重新读取").arg(name));
+            ShowFollowNote(tr("%1 已变短或被替换，已从头重新读取").arg(name));
             break;
         case TFollowNote::TKind::Stopped:
-            ShowFollowNote(message.isEmpty() ? QStringLiteral("%1 已停止跟踪").arg(name)
-                                             : QStringLiteral("%1 已停止跟踪: %2").arg(name, message));
+            ShowFollowNote(message.isEmpty() ? tr("%1 已停止跟踪").arg(name)
+                                             : tr("%1 已停止跟踪: %2").arg(name, CoreMessageText(note.Message)));
             break;
         case TFollowNote::TKind::Disappeared:
-            ShowFollowNote(QStringLiteral("%1 已不存在，已停止跟踪").arg(name));
+            ShowFollowNote(tr("%1 已不存在，已停止跟踪").arg(name));
             break;
         case TFollowNote::TKind::OutOfMemory:
             ended = true;
-            ShowFollowNote(QStringLiteral("内存不足，已停止跟踪"));
-            ShowMessage(message.isEmpty() ? QStringLiteral("内存不足，已停止跟踪。已读取的记录保留。") : message);
+            ShowFollowNote(tr("内存不足，已停止跟踪"));
+            ShowMessage(message.isEmpty() ? tr("内存不足，已停止跟踪。已读取的记录保留。") : CoreMessageText(note.Message));
             break;
         }
     }
@@ -253,6 +252,5 @@ void TfrmMain::ShowFollowState()
         return;
     }
     const std::string last = FView.LastRecordTime();
-    SetStatusPanelText(PanelFollow, last.empty() ? QStringLiteral("跟踪中")
-                                                 : QStringLiteral("跟踪中 %1").arg(QString::fromStdString(last)));
+    SetStatusPanelText(PanelFollow, last.empty() ? tr("跟踪中") : tr("跟踪中 %1").arg(QString::fromStdString(last)));
 }

@@ -28,11 +28,12 @@ void TfrmMain::mnuPopPopup()
         QAction* Item;
         int Column;
         const char* Prefix;
+        const char* ExcludePrefix;
     } items[] = {
-        {mFilter_Uri, colUriStem, "筛选: uri = "},
-        {mFilter_IP, colClientIP, "筛选: ip = "},
-        {mFilter_UserAgent, colUserAgent, "筛选: UserAgent = "},
-        {mFilter_status, colStatus, "筛选: status = "},
+        {mFilter_Uri, colUriStem, QT_TR_NOOP("筛选: uri = "), QT_TR_NOOP("排除: uri = ")},
+        {mFilter_IP, colClientIP, QT_TR_NOOP("筛选: ip = "), QT_TR_NOOP("排除: ip = ")},
+        {mFilter_UserAgent, colUserAgent, QT_TR_NOOP("筛选: UserAgent = "), QT_TR_NOOP("排除: UserAgent = ")},
+        {mFilter_status, colStatus, QT_TR_NOOP("筛选: status = "), QT_TR_NOOP("排除: status = ")},
     };
     QAction* const excludes[] = {mExclude_Uri, mExclude_IP, mExclude_UserAgent, mExclude_status};
     for (std::size_t i = 0; i < std::size(items); ++i) {
@@ -43,16 +44,16 @@ void TfrmMain::mnuPopPopup()
         if (!shown)
             continue;
         const QString value = LiteralCaption(Utf8Text(FView.FieldText(row, item.Column)));
-        item.Item->setText(QString::fromUtf8(item.Prefix) + value);
+        item.Item->setText(tr(item.Prefix) + value);
         // "排除: uri = /a.html" beside "筛选: uri = /a.html".
-        excludes[i]->setText(QStringLiteral("排除") + QString::fromUtf8(item.Prefix).mid(2) + value);
+        excludes[i]->setText(tr(item.ExcludePrefix) + value);
     }
     findChild<QAction*>(QStringLiteral("mExcludeSeparator"))->setVisible(current);
     // With more than one file open: the records of the current record's file.
     const bool severalFiles = current && FView.SeveralFiles();
     mFilter_File->setVisible(severalFiles);
     if (severalFiles)
-        mFilter_File->setText(QStringLiteral("筛选: 文件 = ") + LiteralCaption(Utf8Text(FView.FileText(row))));
+        mFilter_File->setText(tr("筛选: 文件 = ") + LiteralCaption(Utf8Text(FView.FileText(row))));
 }
 
 // With no record current, as the greyed menu item: nothing is copied and the clipboard keeps

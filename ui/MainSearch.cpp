@@ -26,8 +26,10 @@ void TfrmMain::CreateSearchAids()
     lblSearchMessage->hide();
 }
 
-void TfrmMain::ShowSearchMessage(const QString& Text, bool Error)
+void TfrmMain::ShowSearchMessage(std::function<QString()> Words, bool Error)
 {
+    FSearchWords = std::move(Words);
+    const QString Text = FSearchWords();
     lblSearchMessage->setText(Text);
     lblSearchMessage->setStyleSheet(Error ? QStringLiteral("color: #c80000") : QStringLiteral("color: #8c5a00"));
     lblSearchMessage->setToolTip(Text);

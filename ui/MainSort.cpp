@@ -16,7 +16,7 @@ void TfrmMain::CreateSortControls()
 
     mnuHeader = new QMenu(this);
     mnuHeader->setObjectName(QStringLiteral("mnuHeader"));
-    mOriginalOrder = mnuHeader->addAction(QStringLiteral("按原始顺序"));
+    mOriginalOrder = mnuHeader->addAction(QString());
     mOriginalOrder->setObjectName(QStringLiteral("mOriginalOrder"));
     connect(mOriginalOrder, &QAction::triggered, this, &TfrmMain::mOriginalOrderClick);
     header->setContextMenuPolicy(Qt::CustomContextMenu);

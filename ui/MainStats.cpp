@@ -49,13 +49,11 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
 
     QAction* toggle = FStatsPanel->toggleViewAction();
     toggle->setObjectName(QStringLiteral("mViewStats"));
-    toggle->setText(QStringLiteral("统计(&S)"));
-    toggle->setIconText(QStringLiteral("统计")); // the button's caption, whatever the menu's access key
-    auto* mView = new QMenu(QStringLiteral("查看(&V)"), menuBar());
+    auto* mView = new QMenu(menuBar());
     mView->setObjectName(QStringLiteral("mView"));
     mView->addAction(toggle);
     // URLs as they read, percent-decoded; the raw bytes stay in the tooltip and for every command.
-    QAction* decode = mView->addAction(QStringLiteral("解码 URL(&D)"));
+    QAction* decode = mView->addAction(QString());
     decode->setObjectName(QStringLiteral("mDecodeUrls"));
     decode->setCheckable(true);
     decode->setChecked(Settings.value(DecodeUrlsKey, false).toBool());
@@ -82,8 +80,6 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     btnStats = new QToolButton(pnlToolBar);
     btnStats->setObjectName(QStringLiteral("btnStats"));
     btnStats->setDefaultAction(toggle);
-    btnStats->setText(QStringLiteral("统计"));
-    btnStats->setToolTip(QStringLiteral("显示或隐藏统计面板"));
     btnStats->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setTabOrder(edtKeyword, btnStats);
     // The list shrinks and grows with the dock beside it.

@@ -75,11 +75,6 @@ QIcon ButtonIcon(const QString& Name)
     return icon;
 }
 
-QString StartHintText()
-{
-    return QStringLiteral("打开日志：按 Ctrl+O 选择文件，把日志文件或文件夹拖到这里，\n或从“文件 > 最近打开”中选一个。");
-}
-
 // A status other than 200 is drawn red; on a selected row a red that stays readable on the
 // selection's colour (a light one on a dark selection, a dark one on a light one).
 QColor FailedStatusColour(const QColor& Selection)
@@ -178,7 +173,7 @@ void TfrmMain::CreateControls()
                 else if (!Deselected.isEmpty())
                     lstLogSelectItem(Deselected.indexes().first().row(), false);
             });
-    lblStart = Named(new QLabel(StartHintText(), lstLog->viewport()), "lblStart");
+    lblStart = Named(new QLabel(lstLog->viewport()), "lblStart");
     lblStart->setAlignment(Qt::AlignCenter);
     lblStart->setWordWrap(true);
     lblStart->setForegroundRole(QPalette::PlaceholderText);
@@ -220,6 +215,8 @@ void TfrmMain::CreateControls()
     CreateExportControls();
     CreateSearchAids();
     CreateShortcuts();
+    CreateLanguageMenu();
+    RetranslateUi();
     // Every tool-bar control stays in sight: the search frame keeps room for a narrowed box and
     // the search button, and some rows stay below the bar.
     const int searchFrameWidth = KeywordLeft + KeywordNarrowest + 3 + SearchButtonWidth + 8;
@@ -237,49 +234,49 @@ void TfrmMain::CreateMenus()
     QMenuBar* bar = Named(new QMenuBar(this), "mnuMain");
     setMenuBar(bar);
 
-    QMenu* mFile = Named(bar->addMenu(QStringLiteral("文件(&F)")), "mFile");
+    QMenu* mFile = Named(bar->addMenu(QString()), "mFile");
     mFile->menuAction()->setObjectName(QStringLiteral("mFileAction"));
-    QAction* open = Named(mFile->addAction(QStringLiteral("打开 (&O)")), "mOpen");
+    QAction* open = Named(mFile->addAction(QString()), "mOpen");
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, this, &TfrmMain::btnOpenClick);
-    QAction* openFolder = Named(mFile->addAction(QStringLiteral("打开文件夹…")), "mOpenFolder");
+    QAction* openFolder = Named(mFile->addAction(QString()), "mOpenFolder");
     connect(openFolder, &QAction::triggered, this, &TfrmMain::mOpenFolderClick);
-    QMenu* recent = Named(mFile->addMenu(QStringLiteral("最近打开(&R)")), "mRecent");
+    QMenu* recent = Named(mFile->addMenu(QString()), "mRecent");
     FRecentFiles = new TRecentFiles(recent, this);
     connect(FRecentFiles, &TRecentFiles::OpenRequested, this, [this](const QStringList& Paths) { OpenFiles(Paths); });
-    QAction* closeLog = Named(mFile->addAction(QStringLiteral("关闭 (&C)")), "mClose");
+    QAction* closeLog = Named(mFile->addAction(QString()), "mClose");
     closeLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeLog, &QAction::triggered, this, &TfrmMain::mCloseClick);
     Named(mFile->addSeparator(), "mQuitSeparator");
-    QAction* quit = Named(mFile->addAction(QStringLiteral("退出 (&X)")), "mQuit");
+    QAction* quit = Named(mFile->addAction(QString()), "mQuit");
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &TfrmMain::btnQuitClick);
 
     // The options menu exists but is never shown: its filter item is reached only through
     // the covered filter button of the tool bar.
-    QMenu* mOption = Named(bar->addMenu(QStringLiteral("选项(&O)")), "mOption");
+    QMenu* mOption = Named(bar->addMenu(QString()), "mOption");
     mOption->menuAction()->setVisible(false);
-    QAction* filter = Named(mOption->addAction(QStringLiteral("筛选(&F)")), "mFilter");
+    QAction* filter = Named(mOption->addAction(QString()), "mFilter");
     connect(filter, &QAction::triggered, this, &TfrmMain::btnFilterClick);
 
-    QMenu* mHelp = Named(bar->addMenu(QStringLiteral("帮助(&H)")), "mHelp");
-    QAction* about = Named(mHelp->addAction(QStringLiteral("关于(&A)")), "mAbout");
+    QMenu* mHelp = Named(bar->addMenu(QString()), "mHelp");
+    QAction* about = Named(mHelp->addAction(QString()), "mAbout");
     connect(about, &QAction::triggered, this, &TfrmMain::btnAboutClick);
 
     mnuPop = Named(new QMenu(this), "mnuPop");
     mnuPop->setSeparatorsCollapsible(false);
-    mCopy = Named(mnuPop->addAction(QStringLiteral("复制 (&C)")), "mCopy");
+    mCopy = Named(mnuPop->addAction(QString()), "mCopy");
     Named(mnuPop->addSeparator(), "mFilterSeparator");
-    mFilter_Uri = Named(mnuPop->addAction(QStringLiteral("筛选此 URI")), "mFilter_Uri");
-    mFilter_IP = Named(mnuPop->addAction(QStringLiteral("筛选此 IP")), "mFilter_IP");
-    mFilter_UserAgent = Named(mnuPop->addAction(QStringLiteral("筛选此 User Agent")), "mFilter_UserAgent");
-    mFilter_status = Named(mnuPop->addAction(QStringLiteral("筛选此 status ")), "mFilter_status");
+    mFilter_Uri = Named(mnuPop->addAction(QString()), "mFilter_Uri");
+    mFilter_IP = Named(mnuPop->addAction(QString()), "mFilter_IP");
+    mFilter_UserAgent = Named(mnuPop->addAction(QString()), "mFilter_UserAgent");
+    mFilter_status = Named(mnuPop->addAction(QString()), "mFilter_status");
     connect(mCopy, &QAction::triggered, this, &TfrmMain::mCopyClick);
     connect(mFilter_Uri, &QAction::triggered, this, &TfrmMain::mFilter_UriClick);
     connect(mFilter_IP, &QAction::triggered, this, &TfrmMain::mFilter_IPClick);
     connect(mFilter_UserAgent, &QAction::triggered, this, &TfrmMain::mFilter_UserAgentClick);
     connect(mFilter_status, &QAction::triggered, this, &TfrmMain::mFilter_statusClick);
-    mFilter_File = Named(mnuPop->addAction(QStringLiteral("筛选: 文件 = ")), "mFilter_File");
+    mFilter_File = Named(mnuPop->addAction(QString()), "mFilter_File");
     connect(mFilter_File, &QAction::triggered, this, &TfrmMain::mFilter_FileClick);
     Named(mnuPop->addSeparator(), "mExcludeSeparator");
     const std::pair<QAction**, int> excludes[] = {{&mExclude_Uri, colUriStem},
@@ -288,7 +285,7 @@ void TfrmMain::CreateMenus()
                                                   {&mExclude_status, colStatus}};
     const char* const excludeNames[] = {"mExclude_Uri", "mExclude_IP", "mExclude_UserAgent", "mExclude_status"};
     for (std::size_t i = 0; i < std::size(excludes); ++i) {
-        *excludes[i].first = Named(mnuPop->addAction(QStringLiteral("排除")), excludeNames[i]);
+        *excludes[i].first = Named(mnuPop->addAction(QString()), excludeNames[i]);
         connect(*excludes[i].first, &QAction::triggered, this, [this, column = excludes[i].second] { ExcludeColumn(column); });
     }
 }
@@ -322,10 +319,10 @@ void TfrmMain::CreateToolBar(QWidget* Client)
         b->setGeometry(Place);
         return b;
     };
-    btnOpen = button("btnOpen", QStringLiteral("打开"), QStringLiteral("open"), QRect(8, 8, 60, 25));
-    btnFilter = button("btnFilter", QStringLiteral("筛选"), QStringLiteral("filter"), QRect(80, 8, 57, 25));
-    btnAbout = button("btnAbout", QStringLiteral("关于"), QStringLiteral("about"), QRect(80, 8, 60, 25));
-    btnQuit = button("btnQuit", QStringLiteral("退出"), QStringLiteral("quit"), QRect(152, 8, 60, 25));
+    btnOpen = button("btnOpen", QString(), QStringLiteral("open"), QRect(8, 8, 60, 25));
+    btnFilter = button("btnFilter", QString(), QStringLiteral("filter"), QRect(80, 8, 57, 25));
+    btnAbout = button("btnAbout", QString(), QStringLiteral("about"), QRect(80, 8, 60, 25));
+    btnQuit = button("btnQuit", QString(), QStringLiteral("quit"), QRect(152, 8, 60, 25));
     btnAbout->raise(); // covers the filter button completely
     connect(btnOpen, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
     connect(btnFilter, &QPushButton::clicked, this, &TfrmMain::btnFilterClick);
@@ -333,14 +330,14 @@ void TfrmMain::CreateToolBar(QWidget* Client)
     connect(btnQuit, &QPushButton::clicked, this, &TfrmMain::btnQuitClick);
 
     grpSearch = Named(new QGroupBox(pnlToolBar), "grpSearch");
-    chkHideImage = Named(new QCheckBox(QStringLiteral("不显示图片、JS和CSS"), grpSearch), "chkHideImage");
+    chkHideImage = Named(new QCheckBox(grpSearch), "chkHideImage");
     chkHideImage->setGeometry(9, 12, 144, 17);
     chkHideImage->setChecked(true);
-    chkOnlySpider = Named(new QCheckBox(QStringLiteral("只显示搜索引擎"), grpSearch), "chkOnlySpider");
+    chkOnlySpider = Named(new QCheckBox(grpSearch), "chkOnlySpider");
     chkOnlySpider->setGeometry(161, 12, 112, 17);
-    chkHideSpider = Named(new QCheckBox(QStringLiteral("不显示搜索引擎"), grpSearch), "chkHideSpider");
+    chkHideSpider = Named(new QCheckBox(grpSearch), "chkHideSpider");
     chkHideSpider->setGeometry(279, 11, 114, 17);
-    lblSearch = Named(new QLabel(QStringLiteral("智能搜索"), grpSearch), "lblSearch");
+    lblSearch = Named(new QLabel(grpSearch), "lblSearch");
     lblSearch->setGeometry(400, 13, 48, 12);
     edtKeyword = Named(new QLineEdit(grpSearch), "edtKeyword");
     edtKeyword->setGeometry(KeywordLeft, 9, KeywordWidth, 18);
@@ -350,7 +347,6 @@ void TfrmMain::CreateToolBar(QWidget* Client)
     btnSearch->setIconSize(QSize(20, 21));
     btnSearch->setAutoRaise(true);
     btnSearch->setFocusPolicy(Qt::NoFocus);
-    btnSearch->setToolTip(QStringLiteral("开始搜索"));
     connect(btnSearch, &QToolButton::clicked, this, &TfrmMain::btnSearchClick);
     edtKeyword->installEventFilter(this);
     for (QCheckBox* box : {chkHideImage, chkOnlySpider, chkHideSpider})
@@ -384,7 +380,7 @@ void TfrmMain::CreateLoadingPanel(QWidget* Client)
     caption->setFrameStyle(QFrame::NoFrame);
     caption->setBackgroundRole(QPalette::Window);
     caption->setAutoFillBackground(true);
-    auto* label = Named(new QLabel(QStringLiteral("正在\n载入"), caption), "lblLoading");
+    auto* label = Named(new QLabel(caption), "lblLoading");
     label->setGeometry(9, 8, 26, 24);
     label->setFont(SongTiFont(12, true));
     QPalette red = label->palette();
@@ -401,20 +397,19 @@ void TfrmMain::CreateStatusBar()
     setStatusBar(StatusBar1);
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setCursor(Qt::PointingHandCursor);
-    StatusBar1->setToolTip(QStringLiteral("访问官方网站"));
     StatusBar1->installEventFilter(this);
-    const QString initialTexts[StatusPanelCount] = {
-        QStringLiteral("文件名："), QStringLiteral("总条数："), QStringLiteral("显示条数："),
-        AppSettings::StatusBarBrand(), AppSettings::HomePageUrl()};
+    const std::function<QString()> initialTexts[StatusPanelCount] = {
+        [] { return tr("文件名："); }, [] { return tr("总条数："); }, [] { return tr("显示条数："); },
+        [] { return AppSettings::StatusBarBrand(); }, [] { return AppSettings::HomePageUrl(); }};
     for (int panel = 0; panel < StatusPanelCount; ++panel) {
-        auto* label = new QLabel(initialTexts[panel], StatusBar1);
+        auto* label = new QLabel(StatusBar1);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
         label->setFixedWidth(StatusPanelWidths[panel]);
         label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         label->installEventFilter(this);
         StatusBar1->addWidget(label);
         FStatusPanels[panel] = label;
-        FStatusTexts[panel] = initialTexts[panel];
+        FStatusWords[panel] = initialTexts[panel];
     }
 }
 
@@ -532,9 +527,21 @@ void TfrmMain::lstLogSelectItem(int Item, bool Selected) { FView.SetCurrentRow(S
 
 QString TfrmMain::StatusPanelText(int Panel) const { return FStatusTexts[Panel]; }
 
+void TfrmMain::SetStatusPanelText(int Panel, const QString& Text)
+{
+    FStatusWords[Panel] = nullptr;
+    ShowStatusPanelText(Panel, Text);
+}
+
+void TfrmMain::SetStatusPanelWords(int Panel, std::function<QString()> Words)
+{
+    FStatusWords[Panel] = std::move(Words);
+    ShowStatusPanelText(Panel, FStatusWords[Panel]());
+}
+
 // A text too long for its panel loses its middle, at a character boundary, to "…". It must fit
 // what the label leaves inside its frame: a framed label indents its text by half an "x".
-void TfrmMain::SetStatusPanelText(int Panel, const QString& Text)
+void TfrmMain::ShowStatusPanelText(int Panel, const QString& Text)
 {
     FStatusTexts[Panel] = Text;
     QLabel* label = FStatusPanels[Panel];
@@ -548,9 +555,22 @@ void TfrmMain::SetStatusPanelText(int Panel, const QString& Text)
 
 void TfrmMain::ShowFileName(const QString& FileName)
 {
-    SetStatusPanelText(0, QStringLiteral("文件名: ") + FileName);
-    setWindowTitle(FileName.isEmpty() ? AppSettings::MainCaption()
-                                      : FileName + QStringLiteral(" - ") + AppSettings::MainCaption());
+    SetStatusPanelWords(0, [FileName] { return tr("文件名: ") + FileName; });
+    ShowTitle([FileName] { return FileName; });
+}
+
+void TfrmMain::ShowFileCount(qsizetype Count)
+{
+    const int count = static_cast<int>(Count);
+    SetStatusPanelWords(0, [count] { return tr("文件名: %n 个文件", nullptr, count); });
+    ShowTitle([count] { return tr("%n 个文件", nullptr, count); });
+}
+
+void TfrmMain::ShowTitle(std::function<QString()> Words)
+{
+    FTitleWords = std::move(Words);
+    const QString name = FTitleWords();
+    setWindowTitle(name.isEmpty() ? AppSettings::MainCaption() : name + QStringLiteral(" - ") + AppSettings::MainCaption());
 }
 
 void TfrmMain::btnAboutClick()

@@ -133,7 +133,9 @@ public:
     void TakeInNewRecords();
 
     QString StatusPanelText(int Panel) const;
+    // Shows Text as it is; SetStatusPanelWords words a text again whenever the language changes.
     void SetStatusPanelText(int Panel, const QString& Text);
+    void SetStatusPanelWords(int Panel, std::function<QString()> Words);
 
 signals:
     // An export's progress, 1 to 19, for its dialog.
@@ -146,6 +148,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     // TViewEvents
@@ -163,6 +166,14 @@ private:
     void CreateShortcuts();
     // Names the open file in the status bar and the title; empty when none is open.
     void ShowFileName(const QString& FileName);
+    // Or says how many files are open.
+    void ShowFileCount(qsizetype Count);
+    void ShowTitle(std::function<QString()> Words);
+    void ShowStatusPanelText(int Panel, const QString& Text);
+    // The language menu (MainLanguage.cpp), and every fixed text of the window in the language
+    // chosen; the texts that say something of the log are worded again.
+    void CreateLanguageMenu();
+    void RetranslateUi();
     void RefuseDrop(const QString& Why);
     void CreateStatsPanel(QSettings& Settings);
     void SaveStatsPanel(QSettings& Settings) const;
@@ -174,7 +185,7 @@ private:
     // Runs a command, showing an error it raises in the application's message box.
     void RunCommand(const std::function<void()>& Command);
     // Under the box: why the search cannot run (red), or what it said besides its records.
-    void ShowSearchMessage(const QString& Text, bool Error);
+    void ShowSearchMessage(std::function<QString()> Words, bool Error);
     void CreateSearchAids();
     void ShowMessage(const QString& Text);
     // The filter of the tool bar's boxes and search text; the file filter is kept or dropped.
@@ -235,6 +246,9 @@ private:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* FStatusPanels[StatusPanelCount] = {};
     QString FStatusTexts[StatusPanelCount]; // whole; a panel shows them elided
+    std::function<QString()> FStatusWords[StatusPanelCount]; // a panel's text in the language chosen
+    std::function<QString()> FTitleWords = [] { return QString(); }; // the title's file name
+    std::function<QString()> FSearchWords; // the search's message
     QFrame* pnlLoading = nullptr;
     QMovie* FLoadingMovie = nullptr;
     QTimer* tmrLoading = nullptr;

@@ -67,7 +67,7 @@ void TRecentFiles::Rebuild()
     if (FEntries.isEmpty())
         return;
     FMenu->addSeparator();
-    QAction* clear = FMenu->addAction(QStringLiteral("清除列表"));
+    QAction* clear = FMenu->addAction(tr("清除列表"));
     clear->setObjectName(QStringLiteral("mRecentClear"));
     connect(clear, &QAction::triggered, this, [this] {
         FEntries.clear();

@@ -22,6 +22,9 @@ public:
     void Add(const QStringList& Paths);
     const QList<QStringList>& Entries() const { return FEntries; }
 
+    // Words the menu's own item in the language chosen.
+    void Retranslate() { Rebuild(); }
+
     static QString LastFolder();
     static void SetLastFolder(const QString& Folder);
 

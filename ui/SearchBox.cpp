@@ -62,7 +62,7 @@ private:
 
 QString HelpText()
 {
-    return QStringLiteral(
+    return TSearchBox::tr(
         "智能搜索：状态码、日期、时间、请求方法、IP 地址，或任意文字。\n"
         "列条件 列名:值 可以组合（空格 = 并且，OR = 或者，-条件 = 排除，括号分组）：\n"
         "  status:5xx taken:>1000 -ua:bot\n"
@@ -81,10 +81,15 @@ TSearchBox::TSearchBox(QLineEdit* Box) : QObject(Box), FBox(Box)
 {
     FHistory = AppSettingsFile().value(HistoryKey).toStringList().mid(0, Kept);
     Box->setCompleter(new TColumnCompleter(Box));
-    Box->setToolTip(HelpText());
-    Box->setPlaceholderText(QStringLiteral("例: status:404 -ua:bot"));
+    Retranslate();
     Box->installEventFilter(this);
     connect(Box, &QLineEdit::textEdited, this, [this] { FPosition = -1; });
+}
+
+void TSearchBox::Retranslate()
+{
+    FBox->setToolTip(HelpText());
+    FBox->setPlaceholderText(tr("例: status:404 -ua:bot"));
 }
 
 void TSearchBox::Remember(const QString& Text)

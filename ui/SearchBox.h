@@ -20,6 +20,8 @@ public:
     // Puts a search that ran first, once; an empty one is not kept.
     void Remember(const QString& Text);
     const QStringList& History() const { return FHistory; }
+    // Words the box's help and example in the language chosen.
+    void Retranslate();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

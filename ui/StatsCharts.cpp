@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QPieSeries>
 #include <QStackedBarSeries>
 #include <QToolTip>
@@ -23,9 +24,13 @@ const QColor ClassColours[4] = {QColor(0x4c, 0xaf, 0x50), QColor(0x21, 0x96, 0xf
 
 QString BucketCaption(TBucketSize Size)
 {
-    static const char* const captions[BucketSizeCount] = {"每分钟", "每 10 分钟", "每小时", "每天", "每周",
-                                                          "每月",   "每年",       "每 10 年", "每 100 年"};
-    return QString::fromUtf8(captions[Size]);
+    static const char* const captions[BucketSizeCount] = {
+        QT_TRANSLATE_NOOP("StatsCharts", "每分钟"), QT_TRANSLATE_NOOP("StatsCharts", "每 10 分钟"),
+        QT_TRANSLATE_NOOP("StatsCharts", "每小时"), QT_TRANSLATE_NOOP("StatsCharts", "每天"),
+        QT_TRANSLATE_NOOP("StatsCharts", "每周"),   QT_TRANSLATE_NOOP("StatsCharts", "每月"),
+        QT_TRANSLATE_NOOP("StatsCharts", "每年"),   QT_TRANSLATE_NOOP("StatsCharts", "每 10 年"),
+        QT_TRANSLATE_NOOP("StatsCharts", "每 100 年")};
+    return QCoreApplication::translate("StatsCharts", captions[Size]);
 }
 
 // Labels the time axis can show side by side; more bars are labelled every few.
@@ -101,7 +106,7 @@ void ClearChart(QChartView* View, const QString& Title)
 void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTime>& Requests)
 {
     if (!Requests) {
-        ClearChart(View, QStringLiteral("请求数（未记录日期和时间）"));
+        ClearChart(View, QCoreApplication::translate("StatsCharts", "请求数（未记录日期和时间）"));
         return;
     }
     ClearChart(View, QString());
@@ -153,7 +158,7 @@ void ShowRequestsOverTime(QChartView* View, const std::optional<TRequestsOverTim
                                                                     .arg(labels[Index], Set->label())
                                                                     .arg(Set->at(Index)));
                      });
-    chart->setTitle(QStringLiteral("请求数，%1（%2 至 %3）")
+    chart->setTitle(QCoreApplication::translate("StatsCharts", "请求数，%1（%2 至 %3）")
                         .arg(BucketCaption(Requests->Size), labels.first(), labels.last()));
 }
 
@@ -165,7 +170,7 @@ QChartView* CreateStatusClassChart(QWidget* Parent, const QFont& Font)
 void ShowStatusClasses(QChartView* View, const std::optional<std::vector<TStatusCount>>& Codes)
 {
     if (!Codes) {
-        ClearChart(View, QStringLiteral("状态码（未记录）"));
+        ClearChart(View, QCoreApplication::translate("StatsCharts", "状态码（未记录）"));
         return;
     }
     ClearChart(View, QString());
@@ -184,5 +189,5 @@ void ShowStatusClasses(QChartView* View, const std::optional<std::vector<TStatus
         slice->setLabelFont(chart->font());
     }
     chart->addSeries(series);
-    chart->setTitle(QStringLiteral("状态码类别"));
+    chart->setTitle(QCoreApplication::translate("StatsCharts", "状态码类别"));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StatsPanel.h"
 
+#include "CoreMessages.h"
 #include "LogText.h"
 #include "StatsCharts.h"
 #include "WindowFont.h"
@@ -26,40 +27,60 @@
 
 namespace {
 
+// A table header's source text, which Retranslate words.
+constexpr int SourceTextRole = Qt::UserRole;
+
 // The overview's figures, in the order of FFigures.
 enum TFigure { fgShown, fgSpan, fgVisitors, fgUris, fgBytes, fgErrors, fgCrawlers, fgTimeTaken, fgStatus };
 const char* const FigureNames[] = {"lblStatsShown",    "lblStatsSpan",     "lblStatsVisitors",
                                    "lblStatsUris",     "lblStatsBytes",    "lblStatsErrors",
                                    "lblStatsCrawlers", "lblStatsTimeTaken", "lblStatsState"};
-const char* const FigureCaptions[] = {"显示/总条数:", "时间范围:", "独立访客:", "不同 URI:", "发送流量:",
-                                      "4xx / 5xx:",   "搜索引擎:", "耗时(毫秒):", "状态:"};
+const char* const FigureCaptions[] = {
+    QT_TRANSLATE_NOOP("TStatsPanel", "显示/总条数:"), QT_TRANSLATE_NOOP("TStatsPanel", "时间范围:"),
+    QT_TRANSLATE_NOOP("TStatsPanel", "独立访客:"),    QT_TRANSLATE_NOOP("TStatsPanel", "不同 URI:"),
+    QT_TRANSLATE_NOOP("TStatsPanel", "发送流量:"),    QT_TRANSLATE_NOOP("TStatsPanel", "4xx / 5xx:"),
+    QT_TRANSLATE_NOOP("TStatsPanel", "搜索引擎:"),    QT_TRANSLATE_NOOP("TStatsPanel", "耗时(毫秒):"),
+    QT_TRANSLATE_NOOP("TStatsPanel", "状态:")};
 
 const char* const TopListNames[TopListCount] = {"tblStatsTopUris",     "tblStatsTopIPs",      "tblStatsTopAgents",
                                                 "tblStatsTopReferers", "tblStatsTop404Uris", "tblStatsSlowestUris"};
-const char* const TopListCaptions[TopListCount] = {"URI", "IP", "UserAgent", "来源", "404 URI", "最慢 URI"};
+const char* const TopListCaptions[TopListCount] = {
+    QT_TRANSLATE_NOOP("TStatsPanel", "URI"),  QT_TRANSLATE_NOOP("TStatsPanel", "IP"),
+    QT_TRANSLATE_NOOP("TStatsPanel", "UserAgent"), QT_TRANSLATE_NOOP("TStatsPanel", "来源"),
+    QT_TRANSLATE_NOOP("TStatsPanel", "404 URI"), QT_TRANSLATE_NOOP("TStatsPanel", "最慢 URI")};
+
+QString Tr(const char* Source) { return TStatsPanel::tr(Source); }
 
 // Names of the figures left out, as the overview says them.
 QString FigureCaption(std::string_view Key)
 {
     static const std::pair<std::string_view, const char*> captions[] = {
-        {StatsKey::TimeSpan, "时间范围"},           {StatsKey::UniqueVisitors, "独立访客"},
-        {StatsKey::DistinctUris, "不同 URI"},       {StatsKey::BytesSent, "发送流量"},
-        {StatsKey::ClientErrorShare, "4xx 比例"},   {StatsKey::ServerErrorShare, "5xx 比例"},
-        {StatsKey::CrawlerShare, "搜索引擎比例"},   {StatsKey::TimeTaken, "耗时"},
-        {StatsKey::RequestsOverTime, "请求数图"},   {StatsKey::StatusCodes, "状态码"},
-        {"top_uris", "URI 排行"},                   {"top_client_ips", "IP 排行"},
-        {"top_user_agents", "UserAgent 排行"},      {"top_referers", "来源排行"},
-        {"top_404_uris", "404 URI 排行"},           {"slowest_uris", "最慢 URI 排行"},
+        {StatsKey::TimeSpan, QT_TRANSLATE_NOOP("TStatsPanel", "时间范围")},
+        {StatsKey::UniqueVisitors, QT_TRANSLATE_NOOP("TStatsPanel", "独立访客")},
+        {StatsKey::DistinctUris, QT_TRANSLATE_NOOP("TStatsPanel", "不同 URI")},
+        {StatsKey::BytesSent, QT_TRANSLATE_NOOP("TStatsPanel", "发送流量")},
+        {StatsKey::ClientErrorShare, QT_TRANSLATE_NOOP("TStatsPanel", "4xx 比例")},
+        {StatsKey::ServerErrorShare, QT_TRANSLATE_NOOP("TStatsPanel", "5xx 比例")},
+        {StatsKey::CrawlerShare, QT_TRANSLATE_NOOP("TStatsPanel", "搜索引擎比例")},
+        {StatsKey::TimeTaken, QT_TRANSLATE_NOOP("TStatsPanel", "耗时")},
+        {StatsKey::RequestsOverTime, QT_TRANSLATE_NOOP("TStatsPanel", "请求数图")},
+        {StatsKey::StatusCodes, QT_TRANSLATE_NOOP("TStatsPanel", "状态码")},
+        {"top_uris", QT_TRANSLATE_NOOP("TStatsPanel", "URI 排行")},
+        {"top_client_ips", QT_TRANSLATE_NOOP("TStatsPanel", "IP 排行")},
+        {"top_user_agents", QT_TRANSLATE_NOOP("TStatsPanel", "UserAgent 排行")},
+        {"top_referers", QT_TRANSLATE_NOOP("TStatsPanel", "来源排行")},
+        {"top_404_uris", QT_TRANSLATE_NOOP("TStatsPanel", "404 URI 排行")},
+        {"slowest_uris", QT_TRANSLATE_NOOP("TStatsPanel", "最慢 URI 排行")},
     };
     for (const auto& [key, caption] : captions)
         if (key == Key)
-            return QString::fromUtf8(caption);
+            return Tr(caption);
     return QString::fromUtf8(Key.data(), static_cast<qsizetype>(Key.size()));
 }
 
 QString Percent(double Share) { return QLocale::c().toString(Share * 100, 'f', 1) + QLatin1Char('%'); }
 QString Number(std::int64_t Value) { return QLocale::c().toString(static_cast<qlonglong>(Value)); }
-QString NotLogged() { return QStringLiteral("未记录"); }
+QString NotLogged() { return TStatsPanel::tr("未记录"); }
 // A figure that reached 2^64 - 1 is a lower bound (LogStatistics.h).
 QString AtLeast(bool Bound, const QString& Text) { return Bound ? QStringLiteral("≥ ") + Text : Text; }
 
@@ -79,7 +100,7 @@ QString ByteSize(std::uint64_t Value)
 }
 QString ExactBytes(std::uint64_t Value)
 {
-    return QLocale::c().toString(static_cast<qulonglong>(Value)) + QStringLiteral(" 字节");
+    return TStatsPanel::tr("%1 字节").arg(QLocale::c().toString(static_cast<qulonglong>(Value)));
 }
 
 // Where a figure is taken over fewer records than are shown (a header block without its
@@ -87,7 +108,7 @@ QString ExactBytes(std::uint64_t Value)
 QString TakenOver(const TLogStatistics& Stats, std::string_view Figure)
 {
     const std::int64_t records = Stats.RecordsOf(Figure);
-    return records == Stats.Shown ? QString() : QStringLiteral("（取自 %1 条记录）").arg(Number(records));
+    return records == Stats.Shown ? QString() : TStatsPanel::tr("（取自 %1 条记录）").arg(Number(records));
 }
 
 bool Bounded(const TLogStatistics& Stats, std::string_view Figure)
@@ -95,25 +116,29 @@ bool Bounded(const TLogStatistics& Stats, std::string_view Figure)
     return std::find(Stats.AtLeast.begin(), Stats.AtLeast.end(), Figure) != Stats.AtLeast.end();
 }
 
-QTableWidget* CreateTable(QWidget* Parent, const char* Name, const QStringList& Headers)
+// Headers are source texts, worded by Retranslate.
+QTableWidget* CreateTable(QWidget* Parent, const char* Name, const QList<const char*>& Headers)
 {
     auto* table = new QTableWidget(0, static_cast<int>(Headers.size()), Parent);
     table->setObjectName(QLatin1String(Name));
-    table->setHorizontalHeaderLabels(Headers);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        auto* header = new QTableWidgetItem();
+        header->setData(SourceTextRole, QString::fromUtf8(Headers[column]));
+        table->setHorizontalHeaderItem(column, header);
+    }
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(18);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table->setToolTip(QStringLiteral("单击一项，筛选日志列表"));
     table->setMinimumHeight(120);
     return table;
 }
 
 } // namespace
 
-TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringLiteral("统计"), Parent), FView(View)
+TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(Parent), FView(View)
 {
     setObjectName(QStringLiteral("dckStats"));
     setFont(SongTiFont(12));
@@ -129,7 +154,7 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringL
         FFigures[i] = new QLabel(body);
         FFigures[i]->setObjectName(QLatin1String(FigureNames[i]));
         FFigures[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        overview->addRow(QString::fromUtf8(FigureCaptions[i]), FFigures[i]);
+        overview->addRow(new QLabel(body), FFigures[i]);
     }
     layout->addLayout(overview);
     FLeftOut = new QLabel(body);
@@ -143,8 +168,7 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringL
     auto* status = new QHBoxLayout();
     FClasses = CreateStatusClassChart(body, font());
     status->addWidget(FClasses, 1);
-    FStatusCodes = CreateTable(body, "tblStatsStatus", {QStringLiteral("状态码"), QStringLiteral("次数"),
-                                                        QStringLiteral("占比")});
+    FStatusCodes = CreateTable(body, "tblStatsStatus", {QT_TR_NOOP("状态码"), QT_TR_NOOP("次数"), QT_TR_NOOP("占比")});
     status->addWidget(FStatusCodes, 1);
     layout->addLayout(status);
     connect(FStatusCodes, &QTableWidget::cellClicked, this, [this](int Row, int) { Clicked(FStatusCodes, Row); });
@@ -153,14 +177,14 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringL
     tabs->setObjectName(QStringLiteral("tabStatsTop"));
     for (std::size_t list = 0; list < TopListCount; ++list) {
         const bool uris = list == tlUris || list == tlNotFoundUris || list == tlSlowestUris;
-        QStringList headers = {QString::fromUtf8(TopListCaptions[list]), QStringLiteral("次数"),
-                               list == tlNotFoundUris ? QStringLiteral("404 占比") : QStringLiteral("占比"), QStringLiteral("流量")};
+        QList<const char*> headers = {TopListCaptions[list], QT_TR_NOOP("次数"),
+                                      list == tlNotFoundUris ? QT_TR_NOOP("404 占比") : QT_TR_NOOP("占比"), QT_TR_NOOP("流量")};
         if (uris)
-            headers << QStringLiteral("平均耗时(毫秒)");
+            headers << QT_TR_NOOP("平均耗时(毫秒)");
         if (list == tlUserAgents)
-            headers << QStringLiteral("搜索引擎");
+            headers << QT_TR_NOOP("搜索引擎");
         QTableWidget* table = CreateTable(tabs, TopListNames[list], headers);
-        tabs->addTab(table, QString::fromUtf8(TopListCaptions[list]));
+        tabs->addTab(table, QString());
         FTopLists[list] = table;
         connect(table, &QTableWidget::cellClicked, this, [this, table](int Row, int) { Clicked(table, Row); });
     }
@@ -169,7 +193,33 @@ TStatsPanel::TStatsPanel(QWidget* Parent, TLogView& View) : QDockWidget(QStringL
     layout->addStretch(1);
     scroll->setWidget(body);
     setWidget(scroll);
-    ShowNothing(QStringLiteral("未打开日志"));
+    FOverviewLayout = overview;
+    FTabs = tabs;
+    ShowNothing([] { return tr("未打开日志"); });
+    Retranslate();
+}
+
+// The fixed texts anew, and the figures shown (or why there are none) worded again.
+void TStatsPanel::Retranslate()
+{
+    setWindowTitle(tr("统计"));
+    for (std::size_t i = 0; i < FFigures.size(); ++i)
+        qobject_cast<QLabel*>(FOverviewLayout->labelForField(FFigures[i]))->setText(Tr(FigureCaptions[i]));
+    for (QTableWidget* table : findChildren<QTableWidget*>()) {
+        table->setToolTip(tr("单击一项，筛选日志列表"));
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem* header = table->horizontalHeaderItem(column);
+            header->setText(Tr(header->data(SourceTextRole).toString().toUtf8().constData()));
+        }
+    }
+    for (std::size_t list = 0; list < TopListCount; ++list)
+        FTabs->setTabText(static_cast<int>(list), Tr(TopListCaptions[list]));
+    if (FShown)
+        ShowFigures(*FShown);
+    else
+        ShowNothing(FWhyNothing);
+    if (!FDelivered)
+        FFigures[fgStatus]->setText(tr("正在计算…"));
 }
 
 TStatsPanel::~TStatsPanel() { Cancel(); }
@@ -202,8 +252,10 @@ void TStatsPanel::ShowGrown(const TLogStatistics& Stats)
             FGrownTimer = new QTimer(this);
             FGrownTimer->setSingleShot(true);
             connect(FGrownTimer, &QTimer::timeout, this, [this] {
-                if (FGrown)
-                    ShowFigures(*std::exchange(FGrown, std::nullopt));
+                if (FGrown) {
+                    FShown = std::exchange(FGrown, std::nullopt);
+                    ShowFigures(*FShown);
+                }
                 FGrownShown.start();
             });
         }
@@ -211,7 +263,8 @@ void TStatsPanel::ShowGrown(const TLogStatistics& Stats)
             FGrownTimer->start(static_cast<int>(GrownShownEveryMs - FGrownShown.elapsed()));
         return;
     }
-    ShowFigures(*std::exchange(FGrown, std::nullopt));
+    FShown = std::exchange(FGrown, std::nullopt);
+    ShowFigures(*FShown);
     FGrownShown.start();
 }
 
@@ -236,23 +289,23 @@ void TStatsPanel::Start()
     FStale = false;
     // Nothing while a command runs (a load owns the store), and nothing of no rows.
     if (FView.Busy() != TViewBusy::Idle || FView.Store().Count() == 0 || !FView.Filtered()) {
-        ShowNothing(QStringLiteral("未打开日志"));
+        ShowNothing([] { return tr("未打开日志"); });
         return;
     }
-    FFigures[fgStatus]->setText(QStringLiteral("正在计算…"));
+    FFigures[fgStatus]->setText(tr("正在计算…"));
     FDelivered = false;
     // The result comes back as a queued call, dropped if the panel is gone or a newer run was
     // started; an error is shown in the panel.
     FRun = FView.StartStatistics([this](std::uint64_t Run, std::optional<TLogStatistics> Stats,
                                  std::exception_ptr Error) {
-        QString error;
+        std::function<QString()> error;
         if (Error) {
             try {
                 std::rethrow_exception(Error);
             } catch (const std::bad_alloc&) {
-                error = QStringLiteral("内存不足，无法计算统计。");
+                error = [] { return tr("内存不足，无法计算统计。"); };
             } catch (const std::exception& failure) {
-                error = QString::fromUtf8(failure.what());
+                error = [what = std::string(failure.what())] { return CoreMessageText(what); };
             }
         }
         QMetaObject::invokeMethod(
@@ -262,20 +315,24 @@ void TStatsPanel::Start()
                     return;
                 FDelivered = true;
                 ++FComputations;
-                if (stats)
-                    ShowFigures(*stats);
-                else
+                if (stats) {
+                    FShown = std::move(stats);
+                    ShowFigures(*FShown);
+                } else {
                     ShowNothing(error);
+                }
             },
             Qt::QueuedConnection);
     });
 }
 
-void TStatsPanel::ShowNothing(const QString& Why)
+void TStatsPanel::ShowNothing(std::function<QString()> Why)
 {
+    FShown.reset();
+    FWhyNothing = std::move(Why);
     for (QLabel* label : FFigures)
         label->clear();
-    FFigures[fgStatus]->setText(Why);
+    FFigures[fgStatus]->setText(FWhyNothing());
     FLeftOut->clear();
     for (QLabel* label : FFigures)
         label->setToolTip(QString());
@@ -283,8 +340,8 @@ void TStatsPanel::ShowNothing(const QString& Why)
     for (QTableWidget* table : FTopLists)
         table->setRowCount(0);
     // Nothing to show is not "not logged": the charts stay empty.
-    ClearChart(FRequests, QStringLiteral("请求数"));
-    ClearChart(FClasses, QStringLiteral("状态码类别"));
+    ClearChart(FRequests, tr("请求数"));
+    ClearChart(FClasses, tr("状态码类别"));
 }
 
 void TStatsPanel::ShowFigures(const TLogStatistics& Stats)
@@ -298,7 +355,7 @@ void TStatsPanel::ShowFigures(const TLogStatistics& Stats)
     };
     FFigures[fgShown]->setText(QStringLiteral("%1 / %2").arg(Number(Stats.Shown), Number(Stats.Total)));
     show(fgSpan, StatsKey::TimeSpan, Stats.Span.has_value(), [&] {
-        return QStringLiteral("%1 至 %2").arg(QString::fromStdString(FormatLogTime(Stats.Span->First)),
+        return tr("%1 至 %2").arg(QString::fromStdString(FormatLogTime(Stats.Span->First)),
                                              QString::fromStdString(FormatLogTime(Stats.Span->Last)));
     });
     show(fgVisitors, StatsKey::UniqueVisitors, Stats.UniqueVisitors.has_value(),
@@ -316,20 +373,20 @@ void TStatsPanel::ShowFigures(const TLogStatistics& Stats)
          [&] { return Percent(*Stats.CrawlerShare); });
     show(fgTimeTaken, StatsKey::TimeTaken, Stats.TimeTaken.has_value(), [&] {
         const QString bound = Bounded(Stats, StatsKey::TimeTaken) ? QStringLiteral("≥ ") : QString();
-        return QStringLiteral("中位 %1, 95%: %2, 99%: %3, 最大 %4%5")
+        return tr("中位 %1, 95%: %2, 99%: %3, 最大 %4%5")
             .arg(Stats.TimeTaken->Median)
             .arg(Stats.TimeTaken->P95)
             .arg(Stats.TimeTaken->P99)
             .arg(bound)
             .arg(Stats.TimeTaken->Max);
     });
-    FFigures[fgStatus]->setText(QStringLiteral("已完成"));
+    FFigures[fgStatus]->setText(tr("已完成"));
 
     QStringList leftOut;
     for (const TLeftOutFigure& left : Stats.LeftOut)
         leftOut << QStringLiteral("%1 (%2)").arg(FigureCaption(left.Figure), QString::fromStdString(left.Columns));
     FLeftOut->setText(leftOut.isEmpty() ? QString()
-                                        : QStringLiteral("日志未记录的列，不统计: ") + leftOut.join(QStringLiteral(", ")));
+                                        : tr("日志未记录的列，不统计: ") + leftOut.join(QStringLiteral(", ")));
 
     ShowRequestsOverTime(FRequests, Stats.RequestsOverTime);
     ShowStatusClasses(FClasses, Stats.StatusCodes);
@@ -380,7 +437,7 @@ void TStatsPanel::FillTopList(QTableWidget* Table, const std::optional<std::vect
                                                                                                  *entry.MeanTimeTaken, 'f', 1))
                                                                     : QString()));
         if (Agents)
-            Table->setItem(row, column, new QTableWidgetItem(entry.Crawler ? QStringLiteral("是") : QString()));
+            Table->setItem(row, column, new QTableWidgetItem(entry.Crawler ? tr("是") : QString()));
     }
 }
 

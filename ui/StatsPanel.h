@@ -9,9 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QChartView;
+class QFormLayout;
+class QTabWidget;
 class QLabel;
 class QTableWidget;
 
@@ -40,6 +43,9 @@ public:
     int FirstScreenHeight() const;
     bool Computing() const { return FView.StatisticsRunning() && !FDelivered; }
     int Computations() const { return FComputations; }
+    // The fixed texts in the language chosen, and what the panel shows worded again. The
+    // window calls it, before it words the panel's menu item, which follows the panel's title.
+    void Retranslate();
 
 signals:
     void FilterRequested(const QString& Term);
@@ -50,7 +56,7 @@ protected:
 private:
     void Start();
     void ShowFigures(const TLogStatistics& Stats);
-    void ShowNothing(const QString& Why);
+    void ShowNothing(std::function<QString()> Why);
     // Shares are of Of records (the 404s for the 404 list).
     void FillTopList(QTableWidget* Table, const std::optional<std::vector<TTopEntry>>& Entries, bool Uris,
                      bool Agents, std::int64_t Of);
@@ -68,6 +74,10 @@ private:
     int FComputations = 0;
 
     QLabel* FOverview = nullptr;
+    QFormLayout* FOverviewLayout = nullptr;
+    QTabWidget* FTabs = nullptr;
+    std::optional<TLogStatistics> FShown;  // the figures shown, to be worded again
+    std::function<QString()> FWhyNothing; // or why there are none
     QWidget* FBody = nullptr;
     std::array<QLabel*, 9> FFigures{};
     QLabel* FLeftOut = nullptr;

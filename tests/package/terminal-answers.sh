@@ -44,6 +44,8 @@ expect "pelorin -h" 0 "usage: pelorin .*" "" "$pelorin" -h
 expect "pelorin --help beside Qt's options" 0 "usage: pelorin .*" "" "$pelorin" -style fusion --help
 expect "pelorin-query --help" 0 "usage: pelorin-query .*" "" "$query" --help
 expect "pelorin, an unknown option" 2 "" "pelorin: unknown option --bogus" "$pelorin" --bogus a.log
+expect "pelorin, an unknown language" 2 "" "pelorin: unknown language fr \(en or zh\)" "$pelorin" --lang fr a.log
+expect "pelorin --version in English" 0 "pelorin $escaped" "" "$pelorin" --lang en --version
 
-echo "$((8 - failures)) passed, $failures failed"
+echo "$((10 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

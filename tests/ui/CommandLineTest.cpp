@@ -20,8 +20,8 @@ class CommandLineTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Each case: the arguments; then --help, --version and --follow, and the files named, or
-    // false and the usage error.
+    // Each case: the arguments; then --help, --version, --follow and --lang, and the files
+    // named, or false and the usage error.
     void ReadsOptionsAndFiles_data()
     {
         QTest::addColumn<QString>("args");
@@ -29,11 +29,12 @@ private slots:
         QTest::addColumn<bool>("help");
         QTest::addColumn<bool>("version");
         QTest::addColumn<bool>("follow");
-        QTest::addColumn<QString>("files"); // or the error
+        QTest::addColumn<QString>("language"); // "", "en" or "zh"
+        QTest::addColumn<QString>("files");    // or the error
         const auto row = [](const char* Name, const char* Args, bool Valid, bool Help, bool Version, bool Follow,
-                            const char* Files) {
+                            const char* Files, const char* Language = "") {
             QTest::newRow(Name) << QString::fromUtf8(Args) << Valid << Help << Version << Follow
-                                << QString::fromUtf8(Files);
+                                << QString::fromUtf8(Language) << QString::fromUtf8(Files);
         };
         row("nothing", "", true, false, false, false, "");
         row("files and folders", "a.log logs/ b.zip", true, false, false, false, "a.log logs/ b.zip");
@@ -46,6 +47,12 @@ private slots:
         row("a lone dash is a file", "-", true, false, false, false, "-");
         row("Qt's options are passed over", "-reverse -widgetcount a.log", true, false, false, false, "a.log");
         row("an unknown option", "a.log --tail", false, false, false, false, "unknown option --tail");
+        row("--lang and its word", "--lang en a.log", true, false, false, false, "a.log", "en");
+        row("--lang=", "a.log --lang=zh --follow", true, false, false, true, "a.log", "zh");
+        row("the last --lang holds", "--lang zh --lang en", true, false, false, false, "", "en");
+        row("--lang after --", "-- --lang en", true, false, false, false, "--lang en");
+        row("an unknown language", "--lang fr a.log", false, false, false, false, "unknown language fr (en or zh)");
+        row("--lang without its word", "a.log --lang", false, false, false, false, "--lang needs a language: en or zh");
     }
 
     void ReadsOptionsAndFiles()
@@ -55,6 +62,7 @@ private slots:
         QFETCH(bool, help);
         QFETCH(bool, version);
         QFETCH(bool, follow);
+        QFETCH(QString, language);
         QFETCH(QString, files);
         std::string error;
         const std::optional<TWindowOptions> options = ParseWindowOptions(Words(args), error);
@@ -67,6 +75,8 @@ private slots:
         QCOMPARE(options->Version, version);
         QCOMPARE(options->Follow, follow);
         QCOMPARE(options->Files, Words(files));
+        const std::string_view chosen = options->Language ? LanguageName(*options->Language) : std::string_view();
+        QCOMPARE(QString::fromLatin1(chosen.data(), static_cast<qsizetype>(chosen.size())), language);
     }
 };
 

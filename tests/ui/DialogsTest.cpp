@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "Application.h"
 #include "FilterDialog.h"
+#include "Translations.h"
 #include "UiTestSupport.h"
 #include "base/Version.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 // Receives the addresses the dialogs hand to the desktop.
@@ -79,26 +81,55 @@ private slots:
         });
     }
 
-    // Every label of the About box and the status bar shows its whole text in the fonts the
-    // window uses.
+    // In either language, every label of the About box, the status bar and the tool bar shows
+    // its whole text in the fonts the window uses, and so does every tool-bar button and box.
+    void EveryLabelHoldsItsText_data()
+    {
+        QTest::addColumn<TWindowLanguage>("language");
+        QTest::newRow("Chinese") << TWindowLanguage::Chinese;
+        QTest::newRow("English") << TWindowLanguage::English;
+    }
+
     void EveryLabelHoldsItsText()
     {
+        QFETCH(TWindowLanguage, language);
+        SetWindowLanguage(language);
+        const auto restored = qScopeGuard([] { SetWindowLanguage(TWindowLanguage::Chinese); });
         TTestWindow window;
         window.show();
+        QCoreApplication::processEvents();
         TfrmAbout about;
         about.show();
         QList<QLabel*> labels = about.findChildren<QLabel*>();
         labels += Child<QStatusBar>(window, "StatusBar1")->findChildren<QLabel*>();
-        for (QLabel* label : labels) {
+        // The tool bar's labels are as low as designed, lower than their font: their width counts.
+        const QList<QLabel*> widthOnly = {Child<QLabel>(window, "lblSearch"), Child<QLabel>(window, "lblLoading")};
+        for (QLabel* label : labels + widthOnly) {
             if (label->text().isEmpty())
                 continue;
             const QRect room = label->contentsRect();
             const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
             const QRect needed = QFontMetrics(label->font()).boundingRect(room, flags, label->text());
-            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+            QVERIFY2(needed.width() <= room.width() && (needed.height() <= room.height() || widthOnly.contains(label)),
                      qPrintable(QStringLiteral("%1: needs %2x%3, has %4x%5")
                                     .arg(label->objectName()).arg(needed.width()).arg(needed.height())
                                     .arg(room.width()).arg(room.height())));
+        }
+        for (QLabel* one : about.findChildren<QLabel*>())
+            for (QLabel* other : about.findChildren<QLabel*>())
+                if (one < other && !one->text().isEmpty() && !other->text().isEmpty())
+                    QVERIFY2(!one->geometry().intersects(other->geometry()),
+                             qPrintable(one->objectName() + QLatin1Char(' ') + other->objectName()));
+        // A push button needs its picture and its text within its frame (its size hint asks for
+        // a width of its own); a box or a tool button its size hint.
+        for (QAbstractButton* button : Child<QWidget>(window, "pnlToolBar")->findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty())
+                continue;
+            const int needed = qobject_cast<QPushButton*>(button) == nullptr
+                                   ? button->sizeHint().width()
+                                   : button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width() + 8;
+            QVERIFY2(needed <= button->width(), qPrintable(QStringLiteral("%1: needs %2, has %3")
+                                                               .arg(button->objectName()).arg(needed).arg(button->width())));
         }
     }
 

@@ -3,9 +3,11 @@
 // scrolled up it stays where it was; the status bar says so, notes what happened to the file,
 // and the toggle is saved.
 #include "LogListView.h"
+#include "Translations.h"
 #include "UiTestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
@@ -58,7 +60,11 @@ private slots:
         QSettings(FSettings.SettingsFile(), QSettings::IniFormat).remove("File/Follow"); // off, as new
         QVERIFY(StartWindow(QSize(900, 500)));
     }
-    void cleanup() { EndWindow(); }
+    void cleanup()
+    {
+        EndWindow();
+        SetWindowLanguage(TWindowLanguage::Chinese);
+    }
 
     void AtTheBottomTheListFollowsScrolledUpItStays()
     {
@@ -124,6 +130,24 @@ private slots:
         QVERIFY(!Window().Following());
         QCOMPARE(Window().StatusPanelText(3), QStringLiteral("Varnesk  Pelorin"));
         QCOMPARE(QSettings(FSettings.SettingsFile(), QSettings::IniFormat).value("File/Follow").toBool(), false);
+    }
+
+    // In English the panel and the figures grown while following say so, the new count kept.
+    void FollowingSpeaksTheWindowsLanguage()
+    {
+        Child<QAction>(Window(), "mViewStats")->trigger();
+        OpenAndFollow(3);
+        QTRY_COMPARE(Child<QLabel>(Window(), "lblStatsShown")->text(), QStringLiteral("3 / 3"));
+        Append(FLog, Lines(3, 5));
+        QTRY_COMPARE(Child<QLabel>(Window(), "lblStatsShown")->text(), QStringLiteral("5 / 5"));
+        QTRY_VERIFY(Window().StatusPanelText(3).startsWith(QStringLiteral("跟踪中")));
+        Child<QAction>(Window(), "mLanguage_en")->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(Child<QLabel>(Window(), "lblStatsShown")->text(), QStringLiteral("5 / 5"));
+        QCOMPARE(Child<QLabel>(Window(), "lblStatsState")->text(), QStringLiteral("Done"));
+        QCOMPARE(Window().StatusPanelText(1), QStringLiteral("Total: 5"));
+        QVERIFY(Window().StatusPanelText(3).startsWith(QStringLiteral("Following: 2026-12-15 ")));
+        QCOMPARE(Child<QToolButton>(Window(), "btnFollow")->text(), QStringLiteral("Follow"));
     }
 
     // The saved toggle follows the next log opened; --follow turns it on without saving it.

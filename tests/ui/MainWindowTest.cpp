@@ -121,7 +121,8 @@ private slots:
         for (QAction* action : window.menuBar()->actions())
             if (action->isVisible())
                 menus << action->text();
-        QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("查看(&V)"), QStringLiteral("帮助(&H)")}));
+        QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("查看(&V)"),
+                                     QStringLiteral("语言 / Language"), QStringLiteral("帮助(&H)")}));
     }
 
     void TheLoadingPanelSaysSoInRed()
@@ -203,7 +204,8 @@ private slots:
 
     // At every width down to the narrowest the window allows, which fits a screen 1024 pixels
     // wide, the tool bar's controls lie side by side: the progress bar of a walk never covers
-    // the follow and statistics buttons, whose captions stay as they are after a toggle.
+    // the follow and statistics buttons, whose captions and the statistics tip stay as they are
+    // after a toggle.
     void TheToolBarFitsA1024PixelScreenAndNothingCoversTheStatsButton()
     {
         TTestWindow window;
@@ -234,6 +236,7 @@ private slots:
         toggle->trigger();
         toggle->trigger();
         QCOMPARE(stats->text(), QStringLiteral("统计"));
+        QCOMPARE(stats->toolTip(), QStringLiteral("显示或隐藏统计面板"));
         Child<QAction>(window, "mFollow")->toggle();
         Child<QAction>(window, "mFollow")->toggle();
         QCOMPARE(follow->text(), QStringLiteral("跟踪"));
