@@ -88,6 +88,9 @@ void TfrmMain::RetranslateUi()
     // The button's tip too: the button takes it from the action at every toggle.
     viewStats->setToolTip(tr("显示或隐藏统计面板"));
     Child<QAction>(this, "mDecodeUrls")->setText(tr("解码 URL(&D)"));
+    QAction* localTime = Child<QAction>(this, "mLocalTime");
+    localTime->setText(tr("本地时间(&L)"));
+    ShowZoneCaption(localTime->isChecked());
     Child<QMenu>(this, "mHelp")->setTitle(tr("帮助(&H)"));
     Child<QAction>(this, "mAbout")->setText(tr("关于(&A)"));
     Child<QAction>(this, "mLanguage_zh")->setChecked(WindowLanguage() == TWindowLanguage::Chinese);

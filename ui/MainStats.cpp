@@ -65,7 +65,7 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
             .setValue(DecodeUrlsKey, Decoded);
     });
     // Dates and times in this machine's zone; the log's UTC stays in every record.
-    QAction* local = mView->addAction(tr("本地时间(&L)"));
+    QAction* local = mView->addAction(QString());
     local->setObjectName(QStringLiteral("mLocalTime"));
     local->setCheckable(true);
     local->setChecked(Settings.value(LocalTimeKey, false).toBool());
@@ -86,12 +86,18 @@ void TfrmMain::CreateStatsPanel(QSettings& Settings)
     FClient->installEventFilter(this);
 }
 
+// The offset in force now, after the date and time captions; copy and export write each
+// record's own.
+void TfrmMain::ShowZoneCaption(bool Local)
+{
+    FModel->SetZoneCaption(Local ? tr("本地 %1").arg(QString::fromStdString(FormatOffset(LocalOffsetAt(std::time(nullptr)))))
+                                 : QString());
+}
+
 void TfrmMain::ShowLocalTime(bool Local)
 {
     FView.SetLocalTime(Local);
-    // The offset in force now; copy and export write each record's own.
-    FModel->SetZoneCaption(Local ? tr("本地 %1").arg(QString::fromStdString(FormatOffset(LocalOffsetAt(std::time(nullptr)))))
-                                 : QString());
+    ShowZoneCaption(Local);
     lstLog->viewport()->update();
     // A search's typed dates and times are read in the zone shown: searched again.
     if (FView.Filtered() && !FView.Filter().SearchText.empty())

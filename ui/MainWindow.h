@@ -179,6 +179,7 @@ private:
     void SaveStatsPanel(QSettings& Settings) const;
     // Dates and times in the machine's zone (本地时间), or the log's UTC.
     void ShowLocalTime(bool Local);
+    void ShowZoneCaption(bool Local);
     void PlaceControls();
     void SaveSettings() const;
 

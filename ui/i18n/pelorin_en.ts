@@ -103,6 +103,10 @@ As logged: </translation>
         <source>文件</source>
         <translation>File</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>TRecentFiles</name>
@@ -865,6 +869,14 @@ The records of the other files were loaded.</translation>
     <message>
         <source>跟踪中 %1</source>
         <translation>Following: %1</translation>
+    </message>
+    <message>
+        <source>本地时间(&amp;L)</source>
+        <translation>&amp;Local time</translation>
+    </message>
+    <message>
+        <source>本地 %1</source>
+        <translation>local %1</translation>
     </message>
 </context>
 </TS>
