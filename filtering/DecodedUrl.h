@@ -23,6 +23,22 @@ constexpr bool IsDecodedUrlColumn(int Column)
     return Column == colUriStem || Column == colUriQuery || Column == colReferer;
 }
 
+// Whether Text can be found in a URL's decoded text where its raw bytes do not have it: only
+// when it holds a character a URL writes as an escape. Letters, digits and - . _ ~ are
+// unreserved: written as an escape they mean the same, and clients do not escape them, so a
+// text of only those is searched in the raw bytes alone and the walk pays nothing for the
+// decoded text.
+inline bool SearchesDecodedText(std::string_view Text)
+{
+    for (const char ch : Text) {
+        const bool unreserved = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+                                ch == '-' || ch == '.' || ch == '_' || ch == '~';
+        if (!unreserved)
+            return true;
+    }
+    return false;
+}
+
 class TDecodedUrl {
 public:
     // Whether Field of Column may read otherwise decoded. Blanks: whether the searched text

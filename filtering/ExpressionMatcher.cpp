@@ -18,6 +18,7 @@
 struct TExpressionMatcher::TTextTest {
     std::string Bytes;                      // Exact: the value in this encoding
     std::unique_ptr<TKeywordFinder> Finder; // Contains
+    bool SearchesDecoded = false;           // Contains: SearchesDecodedText
     std::unique_ptr<re2::RE2> Pattern;      // Pattern
     std::unique_ptr<TKeywordTest> Word;     // Word, Phrase
 };
@@ -124,8 +125,10 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
             test.Impossible = !bytes;
             text = std::make_unique<TTextTest>();
             text->Bytes = bytes.value_or(std::string());
-            if (source.Kind == TTermKind::Contains)
+            if (source.Kind == TTermKind::Contains) {
                 text->Finder = std::make_unique<TKeywordFinder>(AsciiLettersInCapitals(text->Bytes, Encoding), Encoding);
+                text->SearchesDecoded = SearchesDecodedText(text->Bytes);
+            }
             break;
         }
         case TTermKind::Pattern:
@@ -201,6 +204,9 @@ void TExpressionMatcher::GroupNeedles()
         }
         FGroups.emplace_back(needles);
         FGroupColumns.push_back(column);
+        FGroupSearchesDecoded.push_back(std::any_of(needles.begin(), needles.end(), [](const std::string& Needle) {
+            return SearchesDecodedText(Needle);
+        }));
     }
     FGroupFound.resize(FGroups.size());
 }
@@ -366,7 +372,7 @@ std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord
         const int column = FGroupColumns[Group];
         const std::string_view field = Record.Fields[column];
         std::uint64_t found = FGroups[Group].Found(field);
-        if (IsDecodedUrlColumn(column) && TDecodedUrl::MayDecode(field, column, true))
+        if (FGroupSearchesDecoded[Group] && IsDecodedUrlColumn(column) && TDecodedUrl::MayDecode(field, column, true))
             if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding))
                 found |= FGroups[Group].Found(*decoded);
         FGroupFound[Group] = found;
@@ -498,7 +504,8 @@ bool TExpressionMatcher::TextHolds(const TTest& Test, const TLogRecord& Record)
         const std::string_view field = Record.Fields[Test.Column];
         if (text.Finder->FoundIn(field))
             return true;
-        if (!IsDecodedUrlColumn(Test.Column) || !TDecodedUrl::MayDecode(field, Test.Column, true))
+        if (!text.SearchesDecoded || !IsDecodedUrlColumn(Test.Column) ||
+            !TDecodedUrl::MayDecode(field, Test.Column, true))
             return false;
         const std::optional<std::string_view> decoded = FDecoded.Of(field, Test.Column, FEncoding);
         return decoded && text.Finder->FoundIn(*decoded);

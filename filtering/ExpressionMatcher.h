@@ -116,6 +116,7 @@ private:
     std::string FUtf8; // a GB18030 field converted for a pattern
     std::vector<TNeedleGroup> FGroups;
     std::vector<int> FGroupColumns; // the column each group searches
+    std::vector<bool> FGroupSearchesDecoded; // a needle of the group may be found decoded only
 
     std::uint32_t FKnown = 0;
     std::uint32_t FKnownGroups = 0;

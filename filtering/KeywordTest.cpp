@@ -16,7 +16,8 @@ constexpr std::array<int, 6> SearchedColumns = {colUriStem, colUriQuery, colUser
 TKeywordTest::TKeywordTest(const TSmartSearch& Search, TTextEncoding Encoding)
     : FKind(Search.Kind), FKeyword(Search.Keyword), FFinder(Search.Keyword, Encoding),
       FKeywordHasSeparator(Search.Keyword.find('|') != std::string::npos),
-      FKeywordHasBlank(Search.Keyword.find(' ') != std::string::npos), FEncoding(Encoding)
+      FKeywordHasBlank(Search.Keyword.find(' ') != std::string::npos),
+      FSearchesDecoded(SearchesDecodedText(Search.Keyword)), FEncoding(Encoding)
 {
 }
 
@@ -43,6 +44,8 @@ bool TKeywordTest::FreeTextMatches(const TLogRecord& Record)
         if (std::any_of(SearchedColumns.begin(), SearchedColumns.end(),
                         [&](int Column) { return FFinder.FoundIn(Record.Fields[Column]); }))
             return true;
+        if (!FSearchesDecoded)
+            return false;
         for (const int column : DecodedUrlColumns) {
             const std::string_view field = Record.Fields[column];
             if (!TDecodedUrl::MayDecode(field, column, FKeywordHasBlank))
@@ -53,7 +56,7 @@ bool TKeywordTest::FreeTextMatches(const TLogRecord& Record)
         }
         return false;
     }
-    return RecordTextMatches(Record, false) || RecordTextMatches(Record, true);
+    return RecordTextMatches(Record, false) || (FSearchesDecoded && RecordTextMatches(Record, true));
 }
 
 bool TKeywordTest::RecordTextMatches(const TLogRecord& Record, bool Decoded)

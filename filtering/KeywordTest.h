@@ -71,6 +71,7 @@ private:
     TKeywordFinder FFinder;
     bool FKeywordHasSeparator;
     bool FKeywordHasBlank; // a + in a query, a blank decoded, can matter
+    bool FSearchesDecoded; // the keyword may be found in a decoded URL only (SearchesDecodedText)
     TTextEncoding FEncoding;
     TDecodedUrl FDecoded;
     std::vector<char> FRecordText;

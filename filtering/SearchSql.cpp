@@ -30,13 +30,17 @@ std::string DecodedColumn(int Column)
     return IsDecodedUrlColumn(Column) ? "decodeURLComponent(" + name + ")" : name;
 }
 
-// Text found in a column, or in what its URL decodes to.
-std::string ContainsCondition(int Column, const std::string& Needle)
+std::string Literal(std::string_view Text);
+
+// Text found in a column, or in what its URL decodes to (where the text can be found there
+// only: SearchesDecodedText).
+std::string ContainsCondition(int Column, const std::string& Text)
 {
-    const std::string raw = "positionCaseInsensitive(" + std::string(TableColumn(Column)) + ", " + Needle + ") > 0";
-    if (!IsDecodedUrlColumn(Column))
+    const std::string needle = Literal(Text);
+    const std::string raw = "positionCaseInsensitive(" + std::string(TableColumn(Column)) + ", " + needle + ") > 0";
+    if (!IsDecodedUrlColumn(Column) || !SearchesDecodedText(Text))
         return raw;
-    return "(" + raw + " OR positionCaseInsensitive(" + DecodedColumn(Column) + ", " + Needle + ") > 0)";
+    return "(" + raw + " OR positionCaseInsensitive(" + DecodedColumn(Column) + ", " + needle + ") > 0)";
 }
 
 // A ClickHouse string literal: quote and backslash escaped, control bytes written out.
@@ -192,12 +196,15 @@ std::string SmartSearchCondition(const TSmartSearch& Search)
     case skTime: return "time = " + keyword;
     case skMethod: return "upper(method) = " + keyword;
     case skIP: return "client_ip = " + keyword;
-    case skKeyword:
-        return "(positionCaseInsensitive(concat('|', uri_stem, '|', uri_query, '|', user_agent, '|', cookie, '|', "
-               "host, '|', referer, '|'), " + keyword + ") > 0 OR positionCaseInsensitive(concat('|', " +
-               DecodedColumn(colUriStem) + ", '|', " + DecodedColumn(colUriQuery) +
-               ", '|', user_agent, '|', cookie, '|', host, '|', " + DecodedColumn(colReferer) + ", '|'), " + keyword +
-               ") > 0)";
+    case skKeyword: {
+        const std::string raw = "positionCaseInsensitive(concat('|', uri_stem, '|', uri_query, '|', user_agent, '|', "
+                                "cookie, '|', host, '|', referer, '|'), " + keyword + ") > 0";
+        if (!SearchesDecodedText(Search.Keyword))
+            return raw;
+        return "(" + raw + " OR positionCaseInsensitive(concat('|', " + DecodedColumn(colUriStem) + ", '|', " +
+               DecodedColumn(colUriQuery) + ", '|', user_agent, '|', cookie, '|', host, '|', " +
+               DecodedColumn(colReferer) + ", '|'), " + keyword + ") > 0)";
+    }
     }
     return "1";
 }
@@ -240,7 +247,7 @@ std::string TermCondition(const TSearchTerm& Term)
     case TTermKind::Contains:
         if (Term.OnFile)
             return "positionCaseInsensitive(" + column + ", " + Literal(Term.Text) + ") > 0";
-        return ContainsCondition(Term.Column, Literal(Term.Text));
+        return ContainsCondition(Term.Column, Term.Text);
     case TTermKind::Exact:
         return column + " = " + Literal(Term.Text);
     case TTermKind::Pattern:

@@ -9,6 +9,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <random>
 
@@ -56,10 +57,20 @@ bool ContainsFolded(const std::string& Text, const std::string& Piece)
     return !Piece.empty() && Upper(Text).find(Upper(Piece)) != std::string::npos;
 }
 
+// Whether a piece is looked for in decoded URLs too: when it holds more than letters, digits
+// and - . _ ~ (which a URL never needs to escape).
+bool LookedForDecoded(const std::string& Piece)
+{
+    return std::any_of(Piece.begin(), Piece.end(), [](char Ch) {
+        return !std::isalnum(static_cast<unsigned char>(Ch)) && std::string("-._~").find(Ch) == std::string::npos;
+    });
+}
+
 // A URL's text as the search finds it besides the raw bytes: percent-decoded.
 bool UrlContainsFolded(const std::string& Url, const std::string& Piece)
 {
-    return ContainsFolded(Url, Piece) || ContainsFolded(PercentDecoded(Url, TTextEncoding::Utf8, false), Piece);
+    return ContainsFolded(Url, Piece) ||
+           (LookedForDecoded(Piece) && ContainsFolded(PercentDecoded(Url, TTextEncoding::Utf8, false), Piece));
 }
 
 bool IsNumber(const std::string& Text)
@@ -259,7 +270,8 @@ private:
                         return PercentDecoded(Url, TTextEncoding::Utf8, false);
                     };
                     return ContainsFolded("|" + Row.Uri + "||" + agent + "|||" + Row.Referer + "|", Piece) ||
-                           ContainsFolded("|" + decoded(Row.Uri) + "||" + agent + "|||" + decoded(Row.Referer) + "|", Piece);
+                           (LookedForDecoded(Piece) &&
+                            ContainsFolded("|" + decoded(Row.Uri) + "||" + agent + "|||" + decoded(Row.Referer) + "|", Piece));
                 };
             };
             switch (word) {
