@@ -190,24 +190,30 @@ TEST_F(FollowViewTest, StoppingWhileTheReadIsStuckDoesNotWaitForIt)
     const std::string path = Dir.Put("u_ex261215.log", std::string(Header) + "/old 200\n");
     ASSERT_TRUE(View.Open(PlanLoad({path})).Loaded);
     View.Refilter({});
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    // Shared with the follow thread, which is left running: it lives as long as that thread.
+    struct TStuckRead {
+        std::promise<void> Entered;
+        std::promise<void> Release;
+        std::shared_future<void> Released = Release.get_future().share();
+        std::once_flag Once;
+    };
+    const auto read = std::make_shared<TStuckRead>();
+    std::future<void> entered = read->Entered.get_future();
     std::atomic<bool> releasedYet{false};
     TFollowEvents stuck;
-    stuck.Ready = [&, once = std::make_shared<std::once_flag>()] {
-        std::call_once(*once, [&] { entered.set_value(); });
-        released.wait();
+    stuck.Ready = [read] {
+        std::call_once(read->Once, [&] { read->Entered.set_value(); });
+        read->Released.wait();
     };
     ASSERT_TRUE(Session.StartFollowing({}, stuck));
     Append(path, "/new 200\n");
-    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(entered.wait_for(10s), std::future_status::ready);
     // The read returns late, or when the test ends: calls that wait for it see releasedYet.
     std::promise<void> testEnded;
-    std::thread releaser([&, ended = testEnded.get_future()] {
+    std::thread releaser([&releasedYet, read, ended = testEnded.get_future()] {
         ended.wait_for(20s);
         releasedYet = true;
-        release.set_value();
+        read->Release.set_value();
     });
     struct TJoin {
         std::promise<void>& Ended;
