@@ -26,6 +26,13 @@ public:
 
     bool Started() const { return FThread.joinable(); }
     void Join();
+    // For work left running for good (a read that no stop reaches): the thread is never joined,
+    // and this object must then never be freed.
+    void Detach()
+    {
+        if (FThread.joinable())
+            FThread.detach();
+    }
 
 private:
     std::exception_ptr FError;

@@ -42,6 +42,12 @@ public:
     // and the caller may leave this object and the store to it, never freed, as an abandoned
     // load is left.
     bool StopWithin(std::chrono::milliseconds Grace);
+    // Leaves a thread that did not stop running for good: this object is then never freed.
+    void Detach()
+    {
+        if (FThread)
+            FThread->Detach();
+    }
 
 private:
     void Run();

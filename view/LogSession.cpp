@@ -17,6 +17,7 @@ void LetGo(std::unique_ptr<TWebLog> Store)
 void LetGo(std::unique_ptr<TFollowThread> Follower)
 {
     static auto* const abandoned = new std::vector<TFollowThread*>();
+    Follower->Detach();
     abandoned->push_back(Follower.release());
 }
 
