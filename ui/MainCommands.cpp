@@ -202,12 +202,18 @@ void TfrmMain::RowsReset()
         return;
     const TWebLog& store = FView.Store();
     if (FView.Filtered()) {
-        SetStatusPanelWords(PanelTotal, [total = store.Count()] { return tr("总条数: ") + QString::number(total); });
-        SetStatusPanelWords(PanelShown, [shown = FModel->rowCount()] { return tr("显示条数: ") + QString::number(shown); });
+        ShowRecordCounts();
         if (store.Count() > 0)
             ShowDeclaredColumns();
     }
     FStatsPanel->Refresh();
+}
+
+// The store's records and the rows shown, in the status bar.
+void TfrmMain::ShowRecordCounts()
+{
+    SetStatusPanelWords(PanelTotal, [total = FView.Store().Count()] { return tr("总条数: ") + QString::number(total); });
+    SetStatusPanelWords(PanelShown, [shown = FModel->rowCount()] { return tr("显示条数: ") + QString::number(shown); });
 }
 
 void TfrmMain::btnOpenClick()

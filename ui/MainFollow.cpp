@@ -172,11 +172,9 @@ void TfrmMain::TakeInNewRecords()
     }
     if (taken.Records == 0)
         return;
-    const TWebLog& store = FView.Store();
     if (FView.SeveralFiles() != (lstLog->columnWidth(TLogListModel::FileColumn) > 0))
         ShowLoadedFiles(); // a second file arrived: the file column comes into sight
-    SetStatusPanelWords(1, [total = store.Count()] { return tr("总条数: ") + QString::number(total); });
-    SetStatusPanelWords(2, [shown = FModel->rowCount()] { return tr("显示条数: ") + QString::number(shown); });
+    ShowRecordCounts();
     if (taken.Rows > 0) {
         if (taken.Statistics)
             FStatsPanel->ShowGrown(*taken.Statistics);

@@ -206,6 +206,7 @@ private:
     void ShowDeclaredColumns();
     void SetProgress(int Value);
     void ShowStartHint();
+    void ShowRecordCounts();
     void CreateFollowControls(QSettings& Settings);
     void CloseFollowGate();
     void StartFollowingIfWanted();
