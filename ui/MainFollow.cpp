@@ -127,7 +127,11 @@ void TfrmMain::StartFollowingIfWanted()
     TFollowEvents events;
     events.Ready = [gate = FFollowGate] { gate->Ready(); };
     events.Notes = [gate = FFollowGate](const std::vector<TFollowNote>& Notes) { gate->Notes(Notes); };
-    if (!FView.Session().StartFollowing(FView.Session().Plan().Folders, std::move(events))) {
+    // Following moves the store's record array once, as it begins: no count may read it then.
+    FStatsPanel->Cancel();
+    const bool started = FView.Session().StartFollowing(FView.Session().Plan().Folders, std::move(events));
+    if (!started) {
+        FStatsPanel->Refresh();
         ShowFollowNote(tr("无法跟踪这些日志文件"));
         return;
     }
