@@ -34,9 +34,11 @@ bool MakeEntries(const TSortKeys& Keys, const std::int32_t* Indices, TSortEntry*
 } // namespace
 
 bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerList& Indices,
-                      const TSortProgress& Progress, std::stop_token Stop)
+                      const TSortProgress& Progress, std::stop_token Stop, TFirstKeys* FirstKeys)
 {
     TProgressReporter progress(Progress);
+    if (FirstKeys != nullptr)
+        FirstKeys->clear();
     FWork = {};
     const std::int32_t count = Indices.Count();
     std::int32_t* items = Indices.Data();
@@ -76,6 +78,14 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
 
     FWork.Keys = static_cast<std::uint64_t>(count);
     RadixSortByKey(data, data + count, parallel);
+    // Settling a run only reorders entries of one first key among themselves, so the first
+    // keys in this order stay the keys of the final order.
+    TFirstKeys keysInOrder;
+    if (FirstKeys != nullptr) {
+        keysInOrder.resize(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+            keysInOrder[static_cast<std::size_t>(i)] = data[i].Key;
+    }
     progress.ReportUpTo(10);
     // A run of a sixteenth of the list or more would keep one thread busy long alone.
     const std::int32_t bigRun = std::max(FParallelThreshold, count / 16);
@@ -85,6 +95,8 @@ bool TRecordSort::Run(const TWebLog& Log, int Column, bool Descending, TIntegerL
 
     for (std::int32_t i = 0; i < count; ++i)
         items[i] = data[i].Index;
+    if (FirstKeys != nullptr)
+        *FirstKeys = std::move(keysInOrder);
     progress.ReportUpTo(19);
     return true;
 }

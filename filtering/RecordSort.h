@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <stop_token>
+#include <vector>
 
 // How a column orders its records.
 enum TSortKind : std::uint8_t {
@@ -36,6 +37,11 @@ struct TSortWork {
     std::uint64_t TextBytes = 0;
 };
 
+// The first key (filtering/SortKeys.h) of each index after a sort, in the sorted order. Keys
+// that differ order their records without reading them: a view keeps them beside its rows, so
+// that following finds the places of new rows among millions (SortedMerge.h).
+using TFirstKeys = std::vector<std::uint64_t>;
+
 // Reorders the shown record indices of a view by one column. Ties always keep file order
 // (ascending record index), also in descending order, which reverses only the column's
 // order: a descending sort by status lists the 500s, then the 404s, each in file order.
@@ -47,8 +53,10 @@ struct TSortWork {
 class TRecordSort {
 public:
     // Column -1 is file order. False when Stop was requested, leaving Indices as it was.
+    // FirstKeys, when given, gets the first keys of the sorted indices (8 bytes each); it is
+    // emptied for file order and when stopped.
     bool Run(const TWebLog& Log, int Column, bool Descending, TIntegerList& Indices,
-             const TSortProgress& Progress = {}, std::stop_token Stop = {});
+             const TSortProgress& Progress = {}, std::stop_token Stop = {}, TFirstKeys* FirstKeys = nullptr);
 
     // Lists with fewer indices are sorted on the calling thread alone.
     void SetParallelThreshold(std::int32_t Indices) { FParallelThreshold = Indices; }

@@ -48,6 +48,7 @@ void TLogView::ResetRows()
 {
     FStatistics.Cancel(); // it reads the rows
     FRows.Clear();
+    FRowKeys.clear();
 }
 
 TLoadOutcome TLogView::Open(const TLoadPlan& Plan)
@@ -147,6 +148,7 @@ void TLogView::RefilterNow(const TFilterSettings& Filter)
     FSearchWarnings = query->Warnings();
     // Shared with the worker, which closing may leave running.
     auto rows = std::make_shared<TIntegerList>();
+    auto keys = std::make_shared<TFirstKeys>();
     {
         const TBusyScope busy(*this, TViewBusy::Walking);
         Notify();
@@ -154,17 +156,19 @@ void TLogView::RefilterNow(const TFilterSettings& Filter)
         const int column = FSortColumn;
         const bool descending = FSortDescending;
         const auto end = FSession.Work().Run(
-            [this, &store, rows, query, Filter, column, descending](std::stop_token Stop, const TProgress& Progress) {
+            [this, &store, rows, keys, query, Filter, column, descending](std::stop_token Stop,
+                                                                         const TProgress& Progress) {
                 FEngine.Run(store, Filter, *query, *rows, Progress);
                 // The list always shows the filtered records in the chosen order.
                 if (column >= 0)
-                    FSorter.Run(store, column, descending, *rows, Progress, Stop);
+                    FSorter.Run(store, column, descending, *rows, Progress, Stop, keys.get());
             },
             ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)
             return;
     }
     FRows = std::move(*rows);
+    FRowKeys = std::move(*keys);
     FLastSearch = query->WholeText();
     if (CurrentRow() < 0)
         FCurrentRecord = -1;
@@ -199,6 +203,8 @@ void TLogView::FilterOnCurrentFile()
 
 void TLogView::SetSortOrder(int Column, bool Descending)
 {
+    if (Column != FSortColumn || Descending != FSortDescending)
+        FRowKeys.clear(); // keys of another order
     FSortColumn = Column;
     FSortDescending = Descending;
 }
@@ -221,7 +227,9 @@ void TLogView::SortRows()
         return;
     FStatistics.Cancel(); // it reads the rows the sort reorders
     auto rows = std::make_shared<TIntegerList>(std::move(FRows));
+    auto keys = std::make_shared<TFirstKeys>();
     FRows.Clear();
+    FRowKeys.clear();
     {
         const TBusyScope busy(*this, TViewBusy::Walking);
         Notify();
@@ -229,14 +237,15 @@ void TLogView::SortRows()
         const int column = FSortColumn;
         const bool descending = FSortDescending;
         const auto end = FSession.Work().Run(
-            [this, &store, rows, column, descending](std::stop_token Stop, const TProgress& Progress) {
-                FSorter.Run(store, column, descending, *rows, Progress, Stop);
+            [this, &store, rows, keys, column, descending](std::stop_token Stop, const TProgress& Progress) {
+                FSorter.Run(store, column, descending, *rows, Progress, Stop, keys.get());
             },
             ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)
             return;
     }
     FRows = std::move(*rows);
+    FRowKeys = std::move(*keys);
     Notify();
 }
 

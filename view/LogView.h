@@ -226,6 +226,7 @@ private:
     bool FUrlsDecoded = false;
     TShownClock FClock; // the log's own until SetLocalTime
     TIntegerList FRows;
+    TFirstKeys FRowKeys; // of a sorted FRows, for following (SortedMerge.h); else empty
     TIntegerList FNewRecords;
     std::int32_t FCurrentRecord = -1;
     std::vector<std::string> FFileNames;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "filtering/RecordSort.h"
+#include "filtering/SortedMerge.h"
 #include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,46 @@ TEST(RecordSortTest, AgreesWithAStableSortWithoutADate)
     ASSERT_TRUE(LoadBytes(log, ManyTiesLog(random, 6000, false)));
     ASSERT_EQ(log.Count(), 6000);
     ExpectStableSortOrder(log);
+}
+
+// Following: rows sorted before the log grew, merged with the new ones, must be the rows a
+// whole sort gives, and the kept keys the keys it gives; with keys and without them.
+TEST(RecordSortTest, NewRowsMergedIntoSortedRowsAreInTheOrderOfAWholeSort)
+{
+    std::mt19937 random(9);
+    TWebLog log;
+    ASSERT_TRUE(LoadBytes(log, ManyTiesLog(random, 6000, true)));
+    ASSERT_EQ(log.Count(), 6000);
+    // The filter passes some records; the new ones are a few at the end, the last batch more.
+    TIntegerList shownBefore, batches[2];
+    for (std::int32_t i = 0; i < log.Count(); ++i)
+        if (random() % 3 != 0)
+            (i < 5000 ? shownBefore : batches[i < 5990 ? 0 : 1]).Add(i);
+    for (int column = -1; column < FieldCount; ++column)
+        for (const bool descending : {false, true})
+            for (const bool keyed : {true, false}) {
+                SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : " ascending") +
+                             (keyed ? " keyed" : ""));
+                TRecordSort sort;
+                TIntegerList rows = shownBefore;
+                TFirstKeys keys;
+                ASSERT_TRUE(sort.Run(log, column, descending, rows, {}, {}, &keys));
+                if (!keyed)
+                    keys.assign(1, 0); // not one per row: ignored
+                TIntegerList whole = shownBefore;
+                for (const TIntegerList& batch : batches) {
+                    TIntegerList fresh = batch;
+                    ASSERT_TRUE(sort.Run(log, column, descending, fresh));
+                    const std::int32_t lastBefore = rows.Data()[rows.Count() - 1];
+                    const bool atEnd = MergeSortedRows(log, column, descending, fresh, rows, &keys);
+                    whole.AddItems(batch);
+                    TFirstKeys wholeKeys;
+                    ASSERT_TRUE(sort.Run(log, column, descending, whole, {}, {}, &wholeKeys));
+                    EXPECT_EQ(ItemsOf(rows), ItemsOf(whole));
+                    EXPECT_EQ(keys, keyed && column >= 0 ? wholeKeys : TFirstKeys{});
+                    EXPECT_EQ(atEnd, rows.Data()[rows.Count() - fresh.Count() - 1] == lastBefore);
+                }
+            }
 }
 
 // GB18030 texts whose characters have letters as trail bytes, in every case, beside ASCII
