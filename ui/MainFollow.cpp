@@ -180,8 +180,8 @@ void TfrmMain::TakeInNewRecords()
         ShowLoadedFiles(); // a second file arrived: the file column comes into sight
     ShowRecordCounts();
     if (taken.Rows > 0) {
-        if (taken.Statistics)
-            FStatsPanel->ShowGrown(*taken.Statistics);
+        if (taken.StatisticsGrew)
+            FStatsPanel->ShowGrown();
         else
             FStatsPanel->Refresh();
     }

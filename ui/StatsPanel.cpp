@@ -240,32 +240,32 @@ void TStatsPanel::Refresh()
         Start();
 }
 
-void TStatsPanel::ShowGrown(const TLogStatistics& Stats)
+void TStatsPanel::ShowGrown()
 {
     constexpr qint64 GrownShownEveryMs = 400;
     if (!FDelivered)
         return Refresh(); // a count of older rows is on its way: count again
     FStale = false;
-    FGrown = Stats;
+    FGrown = true;
+    const auto showGrown = [this] {
+        if (std::exchange(FGrown, false))
+            if (std::optional<TLogStatistics> grown = FView.GrownStatistics()) {
+                FShown = std::move(grown);
+                ShowFigures(*FShown);
+            }
+        FGrownShown.start();
+    };
     if (FGrownShown.isValid() && FGrownShown.elapsed() < GrownShownEveryMs) {
         if (FGrownTimer == nullptr) {
             FGrownTimer = new QTimer(this);
             FGrownTimer->setSingleShot(true);
-            connect(FGrownTimer, &QTimer::timeout, this, [this] {
-                if (FGrown) {
-                    FShown = std::exchange(FGrown, std::nullopt);
-                    ShowFigures(*FShown);
-                }
-                FGrownShown.start();
-            });
+            connect(FGrownTimer, &QTimer::timeout, this, showGrown);
         }
         if (!FGrownTimer->isActive())
             FGrownTimer->start(static_cast<int>(GrownShownEveryMs - FGrownShown.elapsed()));
         return;
     }
-    FShown = std::exchange(FGrown, std::nullopt);
-    ShowFigures(*FShown);
-    FGrownShown.start();
+    showGrown();
 }
 
 void TStatsPanel::showEvent(QShowEvent* Event)
@@ -277,7 +277,7 @@ void TStatsPanel::showEvent(QShowEvent* Event)
 
 void TStatsPanel::Cancel()
 {
-    FGrown.reset(); // grown figures waiting to be shown are of rows about to change
+    FGrown = false; // grown figures waiting to be shown are of rows about to change
     ++FRun; // a result already queued is of rows about to change: dropped
     FView.CancelStatistics();
     FDelivered = true;

@@ -34,7 +34,7 @@ public:
     // The shown records changed (a walk ended, the log was closed): recompute when shown.
     void Refresh();
     // Following added rows and the view grew the last figures by them: shown as they are.
-    void ShowGrown(const TLogStatistics& Stats);
+    void ShowGrown();
     // Stops a running computation and waits for it: before the list or the store changes.
     void Cancel();
     // Whether a computation runs, and how many have finished (for tests and benchmarks).
@@ -65,9 +65,9 @@ private:
     TLogView& FView;
     std::uint64_t FRun = 0;   // the computation whose result is awaited
     bool FStale = true;       // the shown records changed since the figures were computed
-    // Grown figures come with every batch that following takes in; the panel shows them at
-    // most a few times a second (its tables and charts are rebuilt each time), the last kept.
-    std::optional<TLogStatistics> FGrown;
+    // The figures grow with every batch that following takes in; the panel shows them at most
+    // a few times a second (its tables and charts are rebuilt each time).
+    bool FGrown = false; // grown figures wait to be shown
     QElapsedTimer FGrownShown;
     QTimer* FGrownTimer = nullptr;
     bool FDelivered = true;

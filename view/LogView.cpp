@@ -9,6 +9,7 @@
 #include "text/Utf8Text.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -33,6 +34,23 @@ public:
 private:
     TLogView& FView;
 };
+
+namespace {
+
+// Room for the rows (and their keys) to grow by half while following, made on the worker:
+// growing a list of millions on the window's thread would copy it there, and fault in its new
+// pages, in one stall. Room never written costs address space, not memory.
+void KeepRoomToGrow(TIntegerList& Rows, TFirstKeys& Keys)
+{
+    constexpr std::int64_t MostRows = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t room = std::min<std::int64_t>(std::int64_t{Rows.Count()} * 3 / 2 + 65536, MostRows);
+    if (Rows.Capacity() < room)
+        Rows.SetCapacity(static_cast<std::int32_t>(room));
+    if (!Keys.empty() && Keys.capacity() < static_cast<std::size_t>(room))
+        Keys.reserve(static_cast<std::size_t>(room));
+}
+
+} // namespace
 
 TLogView::TLogView(TLogSession& Session) : FSession(Session) {}
 
@@ -162,6 +180,7 @@ void TLogView::RefilterNow(const TFilterSettings& Filter)
                 // The list always shows the filtered records in the chosen order.
                 if (column >= 0)
                     FSorter.Run(store, column, descending, *rows, Progress, Stop, keys.get());
+                KeepRoomToGrow(*rows, *keys);
             },
             ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)
@@ -239,6 +258,7 @@ void TLogView::SortRows()
         const auto end = FSession.Work().Run(
             [this, &store, rows, keys, column, descending](std::stop_token Stop, const TProgress& Progress) {
                 FSorter.Run(store, column, descending, *rows, Progress, Stop, keys.get());
+                KeepRoomToGrow(*rows, *keys);
             },
             ForwardProgress());
         if (end == TBackgroundWork::TEnd::Abandoned)

@@ -175,18 +175,20 @@ public:
         std::int32_t Records = 0; // records the store gained
         std::int32_t Rows = 0;    // rows added: those of them that pass the filter
         bool AtEnd = true;        // added after the last row; else put in their place in the sort
-        // With rows added: the figures of all rows, the new ones added to the counts of the
-        // last statistics (started while following, and ended); empty when the front must
-        // start the statistics again.
-        std::optional<TLogStatistics> Statistics;
+        // With rows added: the new ones were added to the counts of the last statistics
+        // (started while following, and ended), and GrownStatistics gives the figures of all
+        // rows; false when the front must start the statistics again.
+        bool StatisticsGrew = false;
     };
     // Publishes the records the follow thread parsed, tests only them against the filter, sorts
     // the ones that pass and merges them into the rows (never a re-sort of all rows), and
     // tells RowsAdded. Statistics started while following keep their counts and the new rows
-    // are added to them (Statistics); a count still running is cancelled and the front starts
+    // are added to them (StatisticsGrew); a count still running is cancelled and the front starts
     // it again. Nothing while a command runs (Busy), or while the rows are not a
     // filter's result (they gain no rows; the store still grows). Throws what a walk throws.
     TTakenIn TakeInNewRecords();
+    // The figures of all rows, of the statistics that TakeInNewRecords grows; empty without.
+    std::optional<TLogStatistics> GrownStatistics() const { return FStatistics.GrownFigures(); }
     // The records the last TakeInNewRecords added as rows, in the order they arrived.
     const TIntegerList& NewRecords() const { return FNewRecords; }
     // The date and time fields of the store's last record ("date time"), empty without one:

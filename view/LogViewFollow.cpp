@@ -38,7 +38,7 @@ TLogView::TTakenIn TLogView::TakeInNewRecords()
     taken.Rows = sorted.Count();
     taken.AtEnd = MergeSortedRows(store, FSortColumn, FSortDescending, sorted, FRows, &FRowKeys);
     if (countsKept)
-        taken.Statistics = FStatistics.Grow(store, FNewRecords);
+        taken.StatisticsGrew = FStatistics.Grow(store, FNewRecords);
     if (FEvents != nullptr)
         FEvents->RowsAdded(taken.Rows, taken.AtEnd);
     return taken;

@@ -91,14 +91,22 @@ bool TStatisticsWorker::Settle()
     return true;
 }
 
-std::optional<TLogStatistics> TStatisticsWorker::Grow(const TWebLog& Log, const TIntegerList& NewRows)
+bool TStatisticsWorker::Grow(const TWebLog& Log, const TIntegerList& NewRows)
 {
     if (FWorker.joinable() || !FGrowing || !*FGrowing || !(*FGrowing)->StillFits(Log)) {
         FGrowing.reset();
-        return std::nullopt;
+        return false;
     }
-    TGrowingStatistics& counts = **FGrowing;
-    if (!counts.Add(NewRows, 0, NewRows.Count()))
+    if (!(*FGrowing)->Add(NewRows, 0, NewRows.Count())) {
+        FGrowing.reset();
+        return false;
+    }
+    return true;
+}
+
+std::optional<TLogStatistics> TStatisticsWorker::GrownFigures() const
+{
+    if (FWorker.joinable() || !FGrowing || !*FGrowing)
         return std::nullopt;
-    return counts.Figures();
+    return (*FGrowing)->Figures();
 }

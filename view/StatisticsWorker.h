@@ -36,11 +36,14 @@ public:
     std::uint64_t Start(const TWebLog& Log, const TIntegerList& Rows, TDelivery Deliver, bool Growing = false,
                         const TShownClock& Clock = {});
     void Cancel();
-    // Once a growing count has ended: adds NewRows (records, in any order) to its counts and
-    // returns the figures of all, on the calling thread, at the cost of the new rows. Empty
-    // when there is no such count (none, still running, not growing, stopped, or the log's
-    // columns changed): then count again. Whoever changes the rows first calls Settle.
-    std::optional<TLogStatistics> Grow(const TWebLog& Log, const TIntegerList& NewRows);
+    // Once a growing count has ended: adds NewRows (records, in any order) to its counts, on
+    // the calling thread, at the cost of the new rows. False when there is no such count (none,
+    // still running, not growing, stopped, or the log's columns changed): then count again.
+    // Whoever changes the rows first calls Settle.
+    bool Grow(const TWebLog& Log, const TIntegerList& NewRows);
+    // The figures of every row a growing count has counted, once it has ended; empty without
+    // one. Made when asked: ranking the tables costs more than adding a batch to them.
+    std::optional<TLogStatistics> GrownFigures() const;
     // Before the rows change: joins a count that has ended, keeping its counts for Grow, and
     // cancels one still running. True when counts were kept.
     bool Settle();

@@ -264,10 +264,12 @@ TEST_F(FollowViewTest, StatisticsAddTheNewRowsToTheirCounts)
                  "2026-12-15 10:03:00 /d 10.0.0.3 304 0 1 Mozilla\n"
                  "2026-12-15 11:30:00 /a 10.0.0.1 404 70000 120000 bingbot\n");
     WaitForRows({"/a", "/a", "/a", "/b", "/c"});
-    ASSERT_TRUE(LastTaken.Statistics.has_value());
+    ASSERT_TRUE(LastTaken.StatisticsGrew);
+    const std::optional<TLogStatistics> grown = View.GrownStatistics();
+    ASSERT_TRUE(grown.has_value());
     const std::optional<TLogStatistics> whole = View.ComputeStatistics();
-    EXPECT_EQ(StatisticsJson(*LastTaken.Statistics), StatisticsJson(*whole));
-    EXPECT_EQ(LastTaken.Statistics->Shown, 5);
+    EXPECT_EQ(StatisticsJson(*grown), StatisticsJson(*whole));
+    EXPECT_EQ(grown->Shown, 5);
 }
 
 } // namespace
