@@ -452,11 +452,6 @@ void CheckFollowedPieces(const TWebLog& Whole, const std::uint8_t* Data, std::si
     if (Size < 2 || Data[Size - 1] != '\n' || std::memchr(Data, 0x1A, Size) != nullptr ||
         CompressionOf(Data, Size) != TCompression::cmNone)
         return;
-    // Known apart: a line that begins with a lone CR, under a fields directive that names no
-    // known column, is counted once more when followed. Left for now; such inputs are passed.
-    for (std::size_t i = 0; i + 1 < Size; ++i)
-        if (Data[i] == '\r' && Data[i + 1] != '\n')
-            return;
     const auto* newline = static_cast<const std::uint8_t*>(std::memchr(Data + Size / 3, '\n', Size - Size / 3));
     const std::size_t first = static_cast<std::size_t>(newline - Data) + 1;
     if (first >= Size)

@@ -274,7 +274,9 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
     FEarlierUtf8Error = false;
     FFileColumns = 0;
     const std::int32_t first = FCount;
+    FRewrittenHead.clear();
     TParseEnd end = ParseText(Text, true, Stop);
+    FHeadBegin = FHeadEnd = nullptr; // the texts after the first are no file's start
     // A file that outgrew its text goes on in the next one, from the line that did not fit.
     while (end.Why == TParseEnd::TWhy::Complete && FText->Next() != nullptr) {
         FEarlierUtf8Error = FEarlierUtf8Error || FText->FirstUtf8Error() < end.Consumed;
@@ -294,7 +296,12 @@ TWebLog::TParseEnd TWebLog::ParseFile(TFileText& Text, const std::string& Path, 
         if (whole) {
             if (FEndFieldMaps.empty() || FEndFieldMaps.back() != FFieldMap)
                 FEndFieldMaps.push_back(FFieldMap);
-            fileEnd = {Text.Data(), Text.WaitBeyond(0).Bytes, FEndFieldMaps.size() - 1, FLastMappedToken, FFormat,
+            fileEnd = {Text.Data(),
+                       Text.WaitBeyond(0).Bytes,
+                       std::move(FRewrittenHead),
+                       FEndFieldMaps.size() - 1,
+                       FLastMappedToken,
+                       FFormat,
                        FFileColumns};
         }
     }
@@ -341,6 +348,10 @@ TWebLog::TParseEnd TWebLog::ParseText(TFileText& Text, bool FileStart, std::stop
     try {
         const std::size_t sample = std::min(Text.ExpectedSize(), SampleSize);
         TFileText::TReady ready = Text.WaitBeyond(sample > 0 ? sample - 1 : 0);
+        if (FileStart) {
+            FHeadBegin = base;
+            FHeadEnd = base + std::min(ready.Bytes, TFollowedFile::HeadBytes);
+        }
         if (FileStart && ready.Bytes >= 3 && IsByteOrderMark(base)) {
             FHasByteOrderMark = true;
             line = 3;
@@ -409,6 +420,9 @@ TWebLog::TLineResult TWebLog::HandleLine(char* Begin, char*& End)
     if (*Begin != '#' && !FFieldMap.empty() && ParseLine(Begin, End))
         return TLineResult::Handled;
 
+    if (Begin < FHeadEnd && FRewrittenHead.empty() &&
+        std::memchr(Begin, '\r', static_cast<std::size_t>(End - Begin)) != nullptr)
+        FRewrittenHead.assign(FHeadBegin, FHeadEnd);
     End = DropCarriageReturns(Begin, End);
     if (Begin == End)
         return TLineResult::Handled;

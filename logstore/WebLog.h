@@ -245,6 +245,12 @@ private:
     TMemoryBudget FBudget; // what the load may still take
     std::vector<std::unique_ptr<TFileText>> FTexts; // one or more per file, in file order
     TFileText* FText = nullptr;                     // the text being parsed
+    // Parsing drops a line's CRs in place. Following knows a file by its first bytes as
+    // written (a file that begins otherwise was replaced), so the first bytes of the file
+    // being loaded are kept before a line among them is rewritten.
+    const char* FHeadBegin = nullptr;
+    const char* FHeadEnd = nullptr;
+    std::string FRewrittenHead;
     std::vector<TLogFile> FFiles;
     std::vector<TRecordRange> FRanges;
     // Per file, where its load ended, for following it on from there: its text when it was
@@ -254,6 +260,7 @@ private:
     struct TFileEnd {
         const char* Start = nullptr;
         std::size_t Bytes = 0;
+        std::string Head;         // its first bytes as written where parsing rewrote them; else empty
         std::size_t FieldMap = 0; // in FEndFieldMaps
         int LastMappedToken = -1;
         std::uint8_t Format = 0;

@@ -85,7 +85,10 @@ bool TWebLog::BeginFollowing()
         followed->PublishedColumns = end.Columns;
         followed->EncodingKnown = true;
         followed->Encoding = FFiles[i].Encoding;
-        followed->Head.assign(end.Start, std::min(end.Bytes, TFollowedFile::HeadBytes));
+        if (end.Head.empty())
+            followed->Head.assign(end.Start, std::min(end.Bytes, TFollowedFile::HeadBytes));
+        else
+            followed->Head = end.Head;
         followed->SkipToLineEnd = end.Bytes > 0 && end.Start[end.Bytes - 1] != '\n';
         struct stat status {};
         if (::stat(followed->Path.c_str(), &status) == 0) {

@@ -158,6 +158,25 @@ TEST(Follow, TheRestOfALoadedHalfLineIsNotARecord)
     EXPECT_EQ(StemsFrom(log, 2), (std::vector<std::string>{"/c@0"}));
 }
 
+// A stray CR near a file's start is dropped from the loaded line in place; following must
+// still know the file by its first bytes as written, and not read it again from its start.
+TEST(Follow, ALoneCarriageReturnNearTheStartIsNoNewFile)
+{
+    for (const std::string_view first : {"/a\r 200\n", "\r#Fields: date\n/a 200\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(first)));
+        TFolder dir;
+        const std::string path = dir.Put("u_ex261215.log", std::string(Header) + std::string(first) + "/b 200\n");
+        TWebLog log;
+        ASSERT_TRUE(log.LoadFromFile(path));
+        const std::int32_t loaded = log.Count();
+        ASSERT_TRUE(log.BeginFollowing());
+        Append(path, "/c 200\n");
+        EXPECT_EQ(Kinds(log.ReadAppended()), std::vector<TKind>{}); // no "read again"
+        log.PublishAppended();
+        EXPECT_EQ(log.Count(), loaded + 1);
+    }
+}
+
 // Following stopped and started again goes on where it was: what was read while it ran is
 // not read again, and what was written meanwhile is.
 TEST(Follow, StoppedAndStartedAgainGoesOnWhereItWas)
