@@ -68,16 +68,34 @@ std::vector<int> ColumnsOf(const TSearchTerm& Term, TSearchKind WordKind)
 
 // The leading digits of the first parts of IPv4 blocks of at least eight bits; every digit
 // when a block may hold an address that begins otherwise.
-std::uint16_t FirstDigitsOf(const std::vector<TAddressBlock>& Blocks)
+std::bitset<256> FirstPartsOf(const std::vector<TAddressBlock>& Blocks)
 {
-    std::uint16_t digits = 0;
+    std::bitset<256> parts;
     for (const TAddressBlock& block : Blocks) {
-        if (block.Network.V6 || block.Bits < 8)
-            return 0xFFFF;
-        const std::string first = std::to_string(block.Network.High >> 56);
-        digits = static_cast<std::uint16_t>(digits | 1u << (first[0] - '0'));
+        if (block.Network.V6)
+            continue; // IPv6 blocks hold IPv6 addresses only
+        const auto first = static_cast<std::size_t>(block.Network.High >> 56);
+        const std::size_t spread = block.Bits >= 8 ? 0 : (std::size_t{1} << (8 - block.Bits)) - 1;
+        for (std::size_t part = first; part <= first + spread; ++part)
+            parts.set(part);
     }
-    return digits;
+    return parts;
+}
+
+// The first part of an IPv4 address written plainly ("66.249.1.2": 66), or -1 for any other
+// text: an IPv6 address, a mapped one, a part with a leading zero, no address at all.
+int PlainFirstPart(std::string_view Field)
+{
+    int part = 0;
+    for (std::size_t i = 0; i < Field.size() && i < 4; ++i) {
+        const char c = Field[i];
+        if (c == '.')
+            return i > 0 && part <= 255 && Field[0] != '0' ? part : -1;
+        if (c < '0' || c > '9')
+            return -1;
+        part = part * 10 + (c - '0');
+    }
+    return -1;
 }
 
 // The instants whose wall clock in Clock lies in Spans of Unit seconds (days, seconds).
@@ -168,7 +186,7 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
         GroupNeedles();
     FRoot = AddNode(expression, expression.Root, false);
     for (const std::vector<TAddressBlock>& blocks : FAddressLists)
-        FAddressFirstDigits.push_back(FirstDigitsOf(blocks));
+        FAddressFirstParts.push_back(FirstPartsOf(blocks));
     for (TTest& test : FTests) {
         if (test.Kind == TTermKind::Number && FNumberLists[test.List].size() == 1) {
             test.OneRange = true;
@@ -202,7 +220,7 @@ void TExpressionMatcher::GroupNeedles()
             tests[i]->Group = static_cast<std::int32_t>(FGroups.size());
             tests[i]->GroupBits = std::uint64_t{1} << i;
         }
-        FGroups.emplace_back(needles);
+        FGroups.emplace_back(needles, FQuery.Sample(column));
         FGroupColumns.push_back(column);
         FGroupSearchesDecoded.push_back(std::any_of(needles.begin(), needles.end(), [](const std::string& Needle) {
             return SearchesDecodedText(Needle);
@@ -470,11 +488,10 @@ bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
         return Moment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Address: {
-        // An address that begins with another digit than every block's first part is in none
-        // of them (no leading zero: a first part with one is read whole below).
-        const std::string_view field = Record.Fields[colClientIP];
-        if (!field.empty() && field[0] >= '1' && field[0] <= '9' &&
-            (FAddressFirstDigits[Test.List] & (1u << (field[0] - '0'))) == 0)
+        // A plain IPv4 address whose first part no block's first part covers is in none of
+        // them, unread: most addresses of a log, against a few private networks.
+        if (const int first = PlainFirstPart(Record.Fields[colClientIP]);
+            first >= 0 && !FAddressFirstParts[Test.List][static_cast<std::size_t>(first)])
             return false;
         const std::optional<TIpAddress>& address = AddressOf(Record);
         if (!address)

@@ -8,6 +8,7 @@
 #include "text/TextEncoding.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -103,10 +104,10 @@ private:
     std::vector<std::vector<TNumberRange>> FNumberLists;
     std::vector<std::vector<TSpan>> FSpanLists;
     std::vector<std::vector<TAddressBlock>> FAddressLists;
-    // Per list, the first digits an address of its blocks may begin with (bit d for '1'..'9'):
-    // most addresses are ruled out by their first byte, unread. All bits when a block is IPv6
-    // or shorter than one part.
-    std::vector<std::uint16_t> FAddressFirstDigits;
+    using TFirstParts = std::bitset<256>;
+    // Per list, the first parts of the IPv4 addresses its blocks hold: most addresses are
+    // ruled out by their first part, before they are read whole.
+    std::vector<TFirstParts> FAddressFirstParts;
     std::vector<TNode> FNodes;
     std::vector<std::int32_t> FChildren;
     std::int32_t FRoot = -1;

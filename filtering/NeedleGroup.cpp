@@ -46,14 +46,17 @@ int Commonness(unsigned char Byte)
 
 } // namespace
 
-TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles)
+TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample)
     : FNeedles(UpperNeedles), FAll(UpperNeedles.size() == 64 ? ~std::uint64_t{0}
                                                                : (std::uint64_t{1} << UpperNeedles.size()) - 1)
 {
     assert(!UpperNeedles.empty() && UpperNeedles.size() <= MaxNeedles);
-    // Each needle is looked for by the pair of its bytes that the fewest other needles hold,
-    // and of those the rarest: needles that share a prefix (/news/2026/0481.html and
-    // /news/2026/0482.html) are then told apart where they differ.
+    // Each needle is looked for by the pair of its bytes that is rarest in the sample (counted
+    // once per needle that holds it: a shared pair stops for each of them); without a sample,
+    // or among pairs as rare, by the fewest other needles that hold it and then the kinds of
+    // its bytes. Needles that share a prefix (/news/2026/0481.html and /news/2026/0482.html)
+    // are then told apart where they differ, and DotBot is not looked for by the DO of every
+    // "Windows".
     const auto pairAt = [](const std::string& Needle, std::size_t At) {
         return static_cast<std::size_t>(static_cast<unsigned char>(Needle[At])) << 8 |
                static_cast<unsigned char>(Needle[At + 1]);
@@ -66,18 +69,26 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles)
                 lastHolder[pair] = static_cast<int>(i);
                 ++needlesHolding[pair];
             }
+    std::vector<std::int64_t> timesSeen(1 << 16, 0); // per pair a needle holds: in the sample
+    const auto* sample = reinterpret_cast<const unsigned char*>(Sample.data());
+    for (std::size_t i = 0; i + 1 < Sample.size(); ++i)
+        if (const std::size_t pair = std::size_t{Upper(sample[i])} << 8 | Upper(sample[i + 1]); needlesHolding[pair] > 0)
+            ++timesSeen[pair];
+    const auto score = [&](std::size_t Pair) {
+        const std::int64_t guess = needlesHolding[Pair] * 8 + Commonness(static_cast<unsigned char>(Pair >> 8)) +
+                                   Commonness(static_cast<unsigned char>(Pair & 0xFF));
+        return (timesSeen[Pair] * needlesHolding[Pair]) << 16 | guess; // a guess stays below 2^16
+    };
     for (std::size_t i = 0; i < FNeedles.size(); ++i) {
         const std::string& needle = FNeedles[i];
         assert(!needle.empty());
         FFinders.emplace_back(needle);
         const bool single = needle.size() == 1;
         std::size_t offset = 0;
-        int bestScore = 0;
+        std::int64_t bestScore = 0;
         for (std::size_t j = 0; j + 1 < needle.size(); ++j) {
-            const int score = needlesHolding[pairAt(needle, j)] * 8 + Commonness(static_cast<unsigned char>(needle[j])) +
-                              Commonness(static_cast<unsigned char>(needle[j + 1]));
-            if (j == 0 || score < bestScore) {
-                bestScore = score;
+            if (const std::int64_t pairScore = score(pairAt(needle, j)); j == 0 || pairScore < bestScore) {
+                bestScore = pairScore;
                 offset = j;
             }
         }

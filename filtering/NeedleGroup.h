@@ -20,8 +20,11 @@ class TNeedleGroup {
 public:
     static constexpr std::size_t MaxNeedles = 64;
 
-    // Needles in capitals (MakeSearchKeyword's rule), non-empty, at most MaxNeedles.
-    explicit TNeedleGroup(const std::vector<std::string>& UpperNeedles);
+    // Needles in capitals (MakeSearchKeyword's rule), non-empty, at most MaxNeedles. Sample:
+    // texts like the ones to search (TSearchQuery::Sample), by which each needle is looked
+    // for by the pair of its bytes they hold least often; without one, by a guess from the
+    // kinds of its bytes.
+    explicit TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample = {});
 
     // Bit i is set when needle i occurs in Text.
     std::uint64_t Found(std::string_view Text) const;

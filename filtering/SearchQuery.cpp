@@ -35,6 +35,29 @@ bool ReadAsZoneTerm(TSearchTerm& Term, TSearchKind Kind)
     return true;
 }
 
+// The values of the columns that two or more contains terms read, from records spread evenly
+// over the log (TSearchQuery::Sample).
+void TakeSamples(const TWebLog& Log, const TSearchExpression& Expression, std::array<std::string, FieldCount>& Samples)
+{
+    constexpr std::int32_t SampledRecords = 256;
+    constexpr std::size_t SampledBytes = 256; // of each value
+    std::array<int, FieldCount> containsTerms{};
+    for (const TSearchTerm& term : Expression.Terms)
+        if (term.Kind == TTermKind::Contains && !term.OnFile && term.Column >= 0 && term.Column < FieldCount)
+            ++containsTerms[static_cast<std::size_t>(term.Column)];
+    const std::int32_t count = Log.Count();
+    const std::int32_t step = std::max(1, count / SampledRecords);
+    for (int column = 0; column < FieldCount; ++column) {
+        if (containsTerms[static_cast<std::size_t>(column)] < 2)
+            continue;
+        std::string& sample = Samples[static_cast<std::size_t>(column)];
+        for (std::int64_t record = 0; record < count; record += step) {
+            const std::string_view value = Log.GetRecord(static_cast<std::int32_t>(record))->Fields[column];
+            sample.append(value.substr(0, SampledBytes)).push_back('\n');
+        }
+    }
+}
+
 } // namespace
 
 bool FileTermMatches(const TSearchTerm& Term, std::string_view FileText)
@@ -105,6 +128,7 @@ TSearchQuery CompileSearch(const TWebLog& Log, const TFilterSettings& Settings)
             query.FVerdicts.push_back(verdict);
         }
     }
+    TakeSamples(Log, *expression, query.FSamples);
     query.FExpression = std::move(expression);
     return query;
 }

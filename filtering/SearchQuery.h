@@ -7,6 +7,7 @@
 #include "SmartSearch.h"
 #include "logstore/WebLog.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +43,14 @@ public:
     // text that looks like a column term.
     const std::vector<TSearchWarning>& Warnings() const { return FWarnings; }
     const TSearchClock& Clock() const { return FClock; }
+    // Values of Column from a few hundred records spread over the log, one per line, where two
+    // or more contains terms read the column (else empty): a needle group looks for each
+    // needle by the pair of its bytes these values hold least often.
+    std::string_view Sample(int Column) const
+    {
+        return Column >= 0 && Column < FieldCount ? std::string_view(FSamples[static_cast<std::size_t>(Column)])
+                                                  : std::string_view();
+    }
 
 private:
     friend TSearchQuery CompileSearch(const TWebLog& Log, const TFilterSettings& Settings);
@@ -52,6 +61,7 @@ private:
     std::vector<std::int8_t> FVerdicts; // files x terms
     std::vector<TSearchWarning> FWarnings;
     TSearchClock FClock;
+    std::array<std::string, FieldCount> FSamples;
 };
 
 // Throws ESearchError when Settings.SearchText is an expression that cannot be run.

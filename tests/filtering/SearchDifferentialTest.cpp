@@ -115,7 +115,7 @@ public:
                 Pick<std::string>({"/index.html", "/api/v1/login", "/api/v2/items", "/Report.ASPX", "/img/a.png", "/",
                                    "/%41PI/v1/%E6%96%B0"}),
                 Pick<std::string>({"10.0.0.1", "10.0.7.9", "10.1.2.3", "192.168.1.20", "2001:db8::5", "-", "9.0.0.1",
-                                   "010.0.0.9", "::ffff:192.168.1.7", "1.10.0.1"}),
+                                   "010.0.0.9", "::ffff:192.168.1.7", "1.10.0.1", "223.5.5.5", "224.0.0.1", "300.1.1.1"}),
                 Pick<std::string>({"200", "301", "304", "404", "500", "503"}),
                 Pick<std::string>({"Mozilla/5.0+(Windows)", "Googlebot/2.1", "curl/8.0", "-"}),
                 Pick<std::string>({"-", "http://www.a.cn/", "http://b.cn/", "http://x.a%2Ecn/"}),
@@ -227,6 +227,12 @@ private:
                     }};
         }
         case 8: {
+            if (Number(0, 3) == 0) // a block wider than one first part: 192 to 223
+                return {"ip:192.0.0.0/3", [](const TRow& Row) {
+                            const std::string ip = CanonicalIpv4(Row.Ip);
+                            return ip.find(':') == std::string::npos && ip != "-" && std::stoi(ip) >= 192 &&
+                                   std::stoi(ip) <= 223;
+                        }};
             const std::string prefix = Pick<std::string>({"10.0.", "10.", "192.168.1."});
             const std::string text = Number(0, 1) == 0 ? "ip:" + prefix
                                      : prefix == "10."  ? "ip:10.0.0.0/8"
