@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <tmmintrin.h>
+#define PELORIN_NEEDLE_BUCKETS 1
+#endif
 
 namespace {
 
@@ -116,6 +120,36 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::st
             FSeconds.push_back(second);
         }
     }
+#if defined(PELORIN_NEEDLE_BUCKETS)
+    // Four pairs or more cost the pair by pair compare more than the lookups of the buckets.
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    FBucketed = ssse3 && FSingles.empty() && FPairs.size() >= 4 && FPairs.size() <= 255;
+    for (std::size_t p = 0; FBucketed && p < FPairs.size(); ++p) {
+        const TPair& pair = FPairs[p];
+        const std::size_t bucket = p % Buckets;
+        const auto bit = static_cast<unsigned char>(1u << bucket);
+        FFirstLow.Bytes[pair.First & 15] |= bit;
+        FFirstHigh.Bytes[pair.First >> 4] |= bit;
+        FSecondLow.Bytes[pair.Second & 15] |= bit;
+        FSecondHigh.Bytes[pair.Second >> 4] |= bit;
+        FBucketPairs[bucket].push_back(static_cast<std::uint8_t>(p));
+    }
+#endif
+}
+
+bool TNeedleGroup::CheckPair(const TPair& Pair, std::string_view Text, std::size_t At, std::uint64_t& Found,
+                             std::size_t& Work, std::size_t Budget) const
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
+    for (std::uint64_t needles = Pair.Needles & ~Found; needles != 0; needles &= needles - 1) {
+        const auto index = static_cast<std::size_t>(__builtin_ctzll(needles));
+        const std::string& needle = FNeedles[index];
+        const std::size_t offset = FOffsets[index];
+        Work += needle.size();
+        if (At >= offset && At - offset + needle.size() <= Text.size() && NeedleAt(text, At - offset, needle, offset))
+            Found |= std::uint64_t{1} << index;
+    }
+    return Work <= Budget;
 }
 
 std::uint64_t TNeedleGroup::FoundByEach(std::string_view Text, std::uint64_t Found) const
@@ -128,23 +162,16 @@ std::uint64_t TNeedleGroup::FoundByEach(std::string_view Text, std::uint64_t Fou
 
 std::uint64_t TNeedleGroup::Found(std::string_view Text) const
 {
+#if defined(PELORIN_NEEDLE_BUCKETS)
+    if (FBucketed)
+        return FoundByBuckets(Text);
+#endif
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t size = Text.size();
     const std::size_t budget = size + 256;
     std::size_t work = 0;
     std::uint64_t found = 0;
-    // Whether needles of Pair stand where it does, at At; false when the work is used up.
-    const auto check = [&](const TPair& Pair, std::size_t At) {
-        for (std::uint64_t needles = Pair.Needles & ~found; needles != 0; needles &= needles - 1) {
-            const auto index = static_cast<std::size_t>(__builtin_ctzll(needles));
-            const std::string& needle = FNeedles[index];
-            const std::size_t offset = FOffsets[index];
-            work += needle.size();
-            if (At >= offset && At - offset + needle.size() <= size && NeedleAt(text, At - offset, needle, offset))
-                found |= std::uint64_t{1} << index;
-        }
-        return work <= budget;
-    };
+    const auto check = [&](const TPair& Pair, std::size_t At) { return CheckPair(Pair, Text, At, found, work, budget); };
 #if defined(__SSE2__)
     for (std::size_t i = 0; i < size && found != FAll; i += 16) {
         const __m128i heads = FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
@@ -189,3 +216,54 @@ std::uint64_t TNeedleGroup::Found(std::string_view Text) const
 #endif
     return found;
 }
+
+#if defined(PELORIN_NEEDLE_BUCKETS)
+__attribute__((target("ssse3"))) std::uint64_t TNeedleGroup::FoundByBuckets(std::string_view Text) const
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
+    const std::size_t size = Text.size();
+    const std::size_t budget = size + 256;
+    std::size_t work = 0;
+    std::uint64_t found = 0;
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i zero = _mm_setzero_si128();
+    const auto table = [](const TBroadcast& Table) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(Table.Bytes.data()));
+    };
+    const __m128i firstLow = table(FFirstLow), firstHigh = table(FFirstHigh);
+    const __m128i secondLow = table(FSecondLow), secondHigh = table(FSecondHigh);
+    alignas(16) unsigned char buckets[16];
+    for (std::size_t i = 0; i < size && found != FAll; i += 16) {
+        const __m128i heads = FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+        // The last byte alone starts no pair: its next block would be read 16 bytes past the end.
+        const __m128i nexts = i + 1 < size
+                                  ? FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1)))
+                                  : zero;
+        const __m128i first =
+            _mm_and_si128(_mm_shuffle_epi8(firstLow, _mm_and_si128(heads, nibble)),
+                          _mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(heads, 4), nibble)));
+        const __m128i second =
+            _mm_and_si128(_mm_shuffle_epi8(secondLow, _mm_and_si128(nexts, nibble)),
+                          _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(nexts, 4), nibble)));
+        const __m128i both = _mm_and_si128(first, second);
+        const std::uint32_t inText = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1;
+        std::uint32_t mask = ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(both, zero))) & inText;
+        if (mask == 0)
+            continue;
+        // A bucket's bit says a pair of it may stand there: its pairs are compared whole.
+        _mm_store_si128(reinterpret_cast<__m128i*>(buckets), both);
+        for (; mask != 0; mask &= mask - 1) {
+            const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            const unsigned char head = Upper(text[at]), next = at + 1 < size ? Upper(text[at + 1]) : 0;
+            for (unsigned bits = buckets[at - i]; bits != 0; bits &= bits - 1)
+                for (const std::uint8_t p : FBucketPairs[static_cast<std::size_t>(__builtin_ctz(bits))]) {
+                    const TPair& pair = FPairs[p];
+                    if (pair.First == head && pair.Second == next && (pair.Needles & ~found) != 0 &&
+                        !CheckPair(pair, Text, at, found, work, budget))
+                        return FoundByEach(Text, found);
+                }
+        }
+    }
+    return found;
+}
+#endif

@@ -42,7 +42,15 @@ private:
         std::array<unsigned char, 16> Bytes;
     };
 
+    // Whether needles of Pair stand where it does, at At of Text, noting them in Found; false
+    // once Work, the bytes compared, is past Budget.
+    bool CheckPair(const TPair& Pair, std::string_view Text, std::size_t At, std::uint64_t& Found, std::size_t& Work,
+                   std::size_t Budget) const;
     std::uint64_t FoundByEach(std::string_view Text, std::uint64_t Found) const;
+    // Found for many pairs, where the processor has SSSE3: the pairs in eight buckets, and per
+    // sixteen positions four table lookups tell which buckets' pairs may stand there, however
+    // many pairs there are (the Teddy method of Hyperscan).
+    std::uint64_t FoundByBuckets(std::string_view Text) const;
 
     std::vector<std::string> FNeedles;
     std::vector<std::size_t> FOffsets;   // where in each needle its pair stands
@@ -52,4 +60,10 @@ private:
     std::vector<TBroadcast> FSeconds; // per pair of two bytes
     std::vector<TBroadcast> FSingles; // per needle of one byte
     std::uint64_t FAll;
+    // The buckets: per nibble of a pair's first and of its second byte, a bit for each bucket
+    // that holds a pair with that nibble there; and the pairs of each bucket.
+    static constexpr std::size_t Buckets = 8;
+    bool FBucketed = false;
+    TBroadcast FFirstLow{}, FFirstHigh{}, FSecondLow{}, FSecondHigh{};
+    std::array<std::vector<std::uint8_t>, Buckets> FBucketPairs; // indices of FPairs
 };

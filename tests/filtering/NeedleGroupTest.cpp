@@ -32,9 +32,10 @@ TEST(NeedleGroup, AgreesWithEachNeedlesOwnFinder)
             out += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
         return out;
     };
-    for (int round = 0; round < 3000; ++round) {
+    // Up to twenty needles: more pairs than buckets, and a sample or none to choose them by.
+    for (int round = 0; round < 4000; ++round) {
         std::vector<std::string> needles;
-        for (int i = std::uniform_int_distribution<int>(2, 9)(random); i > 0; --i) {
+        for (int i = std::uniform_int_distribution<int>(2, 20)(random); i > 0; --i) {
             std::string needle = text(std::uniform_int_distribution<std::size_t>(1, 4)(random));
             for (char& ch : needle)
                 ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; // in capitals, as given
@@ -43,8 +44,10 @@ TEST(NeedleGroup, AgreesWithEachNeedlesOwnFinder)
         const std::string haystack = text(std::uniform_int_distribution<std::size_t>(0, 40)(random));
         const std::string buffer = Padded(haystack);
         const std::string_view view(buffer.data(), haystack.size());
-        ASSERT_EQ(TNeedleGroup(needles).Found(view), FoundOneByOne(needles, view))
-            << testing::PrintToString(needles) << " in " << testing::PrintToString(haystack);
+        const std::string sample = round % 2 == 0 ? std::string() : text(200);
+        ASSERT_EQ(TNeedleGroup(needles, sample).Found(view), FoundOneByOne(needles, view))
+            << testing::PrintToString(needles) << " in " << testing::PrintToString(haystack) << " by "
+            << testing::PrintToString(sample);
     }
 }
 
@@ -57,6 +60,19 @@ TEST(NeedleGroup, AHostileTextIsLeftToTheLinearFinders)
     const std::string buffer = Padded(haystack);
     const std::string_view view(buffer.data(), haystack.size());
     EXPECT_EQ(TNeedleGroup(needles).Found(view), std::uint64_t{2});
+
+    // Five long needles, each stopped at by every "ab" of the text.
+    std::vector<std::string> many;
+    for (const char last : std::string("BCDEF"))
+        many.push_back(std::string(100 * static_cast<std::size_t>(last - 'A'), 'A') + last);
+    std::string manyHaystack;
+    for (int i = 0; i < 2000; ++i)
+        manyHaystack += std::string(50, 'a') + "b";
+    manyHaystack += std::string(300, 'a') + "c";
+    const std::string manyBuffer = Padded(manyHaystack);
+    const std::string_view manyView(manyBuffer.data(), manyHaystack.size());
+    EXPECT_EQ(TNeedleGroup(many).Found(manyView), FoundOneByOne(many, manyView));
+    EXPECT_EQ(FoundOneByOne(many, manyView), std::uint64_t{2});
 }
 
 } // namespace
