@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__SSE2__) && defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define PELORIN_NEEDLE_BUCKETS 1
 #endif
 
@@ -50,7 +50,7 @@ int Commonness(unsigned char Byte)
 
 } // namespace
 
-TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample)
+TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample, TVectors Vectors)
     : FNeedles(UpperNeedles), FAll(UpperNeedles.size() == 64 ? ~std::uint64_t{0}
                                                                : (std::uint64_t{1} << UpperNeedles.size()) - 1)
 {
@@ -123,8 +123,10 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::st
 #if defined(PELORIN_NEEDLE_BUCKETS)
     // Four pairs or more cost the pair by pair compare more than the lookups of the buckets.
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    FBucketed = ssse3 && FSingles.empty() && FPairs.size() >= 4 && FPairs.size() <= 255;
-    for (std::size_t p = 0; FBucketed && p < FPairs.size(); ++p) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (ssse3 && FSingles.empty() && FPairs.size() >= 4 && FPairs.size() <= 255)
+        FBuckets = avx2 && Vectors == TVectors::Best ? TBuckets::Bytes32 : TBuckets::Bytes16;
+    for (std::size_t p = 0; FBuckets != TBuckets::None && p < FPairs.size(); ++p) {
         const TPair& pair = FPairs[p];
         const std::size_t bucket = p % Buckets;
         const auto bit = static_cast<unsigned char>(1u << bucket);
@@ -163,7 +165,9 @@ std::uint64_t TNeedleGroup::FoundByEach(std::string_view Text, std::uint64_t Fou
 std::uint64_t TNeedleGroup::Found(std::string_view Text) const
 {
 #if defined(PELORIN_NEEDLE_BUCKETS)
-    if (FBucketed)
+    if (FBuckets == TBuckets::Bytes32)
+        return FoundByBuckets32(Text);
+    if (FBuckets == TBuckets::Bytes16)
         return FoundByBuckets(Text);
 #endif
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
@@ -218,13 +222,29 @@ std::uint64_t TNeedleGroup::Found(std::string_view Text) const
 }
 
 #if defined(PELORIN_NEEDLE_BUCKETS)
-__attribute__((target("ssse3"))) std::uint64_t TNeedleGroup::FoundByBuckets(std::string_view Text) const
+bool TNeedleGroup::CheckBuckets(std::string_view Text, std::size_t Block, std::uint32_t Candidates,
+                                const unsigned char* BucketBits, TScan& Scan) const
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
+    for (; Candidates != 0; Candidates &= Candidates - 1) {
+        const std::size_t at = Block + static_cast<std::size_t>(__builtin_ctz(Candidates));
+        const unsigned char head = Upper(text[at]), next = at + 1 < Text.size() ? Upper(text[at + 1]) : 0;
+        for (unsigned bits = BucketBits[at - Block]; bits != 0; bits &= bits - 1)
+            for (const std::uint8_t p : FBucketPairs[static_cast<std::size_t>(__builtin_ctz(bits))]) {
+                const TPair& pair = FPairs[p];
+                if (pair.First == head && pair.Second == next && (pair.Needles & ~Scan.Found) != 0 &&
+                    !CheckPair(pair, Text, at, Scan.Found, Scan.Work, Scan.Budget))
+                    return false;
+            }
+    }
+    return true;
+}
+
+__attribute__((target("ssse3"))) bool TNeedleGroup::ScanBuckets16(std::string_view Text, std::size_t From,
+                                                                  TScan& Scan) const
 {
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t size = Text.size();
-    const std::size_t budget = size + 256;
-    std::size_t work = 0;
-    std::uint64_t found = 0;
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i zero = _mm_setzero_si128();
     const auto table = [](const TBroadcast& Table) {
@@ -233,7 +253,7 @@ __attribute__((target("ssse3"))) std::uint64_t TNeedleGroup::FoundByBuckets(std:
     const __m128i firstLow = table(FFirstLow), firstHigh = table(FFirstHigh);
     const __m128i secondLow = table(FSecondLow), secondHigh = table(FSecondHigh);
     alignas(16) unsigned char buckets[16];
-    for (std::size_t i = 0; i < size && found != FAll; i += 16) {
+    for (std::size_t i = From; i < size && Scan.Found != FAll; i += 16) {
         const __m128i heads = FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
         // The last byte alone starts no pair: its next block would be read 16 bytes past the end.
         const __m128i nexts = i + 1 < size
@@ -247,23 +267,72 @@ __attribute__((target("ssse3"))) std::uint64_t TNeedleGroup::FoundByBuckets(std:
                           _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(nexts, 4), nibble)));
         const __m128i both = _mm_and_si128(first, second);
         const std::uint32_t inText = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1;
-        std::uint32_t mask = ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(both, zero))) & inText;
-        if (mask == 0)
+        const std::uint32_t candidates =
+            ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(both, zero))) & inText;
+        if (candidates == 0)
             continue;
-        // A bucket's bit says a pair of it may stand there: its pairs are compared whole.
         _mm_store_si128(reinterpret_cast<__m128i*>(buckets), both);
-        for (; mask != 0; mask &= mask - 1) {
-            const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            const unsigned char head = Upper(text[at]), next = at + 1 < size ? Upper(text[at + 1]) : 0;
-            for (unsigned bits = buckets[at - i]; bits != 0; bits &= bits - 1)
-                for (const std::uint8_t p : FBucketPairs[static_cast<std::size_t>(__builtin_ctz(bits))]) {
-                    const TPair& pair = FPairs[p];
-                    if (pair.First == head && pair.Second == next && (pair.Needles & ~found) != 0 &&
-                        !CheckPair(pair, Text, at, found, work, budget))
-                        return FoundByEach(Text, found);
-                }
-        }
+        if (!CheckBuckets(Text, i, candidates, buckets, Scan))
+            return false;
     }
-    return found;
+    return true;
+}
+
+std::uint64_t TNeedleGroup::FoundByBuckets(std::string_view Text) const
+{
+    TScan scan{0, 0, Text.size() + 256};
+    return ScanBuckets16(Text, 0, scan) ? scan.Found : FoundByEach(Text, scan.Found);
+}
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i FoldAsciiLetters32(__m256i Bytes)
+{
+    const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi8(Bytes, _mm256_set1_epi8('a' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), Bytes));
+    return _mm256_sub_epi8(Bytes, _mm256_and_si256(lower, _mm256_set1_epi8(0x20)));
+}
+
+} // namespace
+
+// Thirty-two positions a step while the next block's bytes lie within the text's padding
+// (TKeywordFinder::ReadPastEnd past its end), the rest sixteen at a time.
+__attribute__((target("avx2"))) std::uint64_t TNeedleGroup::FoundByBuckets32(std::string_view Text) const
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
+    const std::size_t size = Text.size();
+    TScan scan{0, 0, size + 256};
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i firstLow = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FFirstLow.Bytes.data())));
+    const __m256i firstHigh = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FFirstHigh.Bytes.data())));
+    const __m256i secondLow = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FSecondLow.Bytes.data())));
+    const __m256i secondHigh = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FSecondHigh.Bytes.data())));
+    alignas(32) unsigned char buckets[32];
+    static_assert(TKeywordFinder::ReadPastEnd >= 15, "a 32-byte step reads up to 15 bytes past the text");
+    std::size_t i = 0;
+    for (; i + 18 <= size && scan.Found != FAll; i += 32) { // reads up to text[i + 32] <= text[size + 14]
+        const __m256i heads = FoldAsciiLetters32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)));
+        const __m256i nexts = FoldAsciiLetters32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1)));
+        const __m256i first =
+            _mm256_and_si256(_mm256_shuffle_epi8(firstLow, _mm256_and_si256(heads, nibble)),
+                             _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(heads, 4), nibble)));
+        const __m256i second =
+            _mm256_and_si256(_mm256_shuffle_epi8(secondLow, _mm256_and_si256(nexts, nibble)),
+                             _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(nexts, 4), nibble)));
+        const __m256i both = _mm256_and_si256(first, second);
+        const std::uint64_t inText = size - i >= 32 ? 0xFFFFFFFFu : (std::uint64_t{1} << (size - i)) - 1;
+        const auto candidates = static_cast<std::uint32_t>(
+            ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, zero)))) &
+            inText);
+        if (candidates == 0)
+            continue;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), both);
+        if (!CheckBuckets(Text, i, candidates, buckets, scan))
+            return FoundByEach(Text, scan.Found);
+    }
+    if (i < size && scan.Found != FAll && !ScanBuckets16(Text, i, scan))
+        return FoundByEach(Text, scan.Found);
+    return scan.Found;
 }
 #endif

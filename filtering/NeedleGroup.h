@@ -24,7 +24,11 @@ public:
     // texts like the ones to search (TSearchQuery::Sample), by which each needle is looked
     // for by the pair of its bytes they hold least often; without one, by a guess from the
     // kinds of its bytes.
-    explicit TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample = {});
+    // Vectors: the widest the search may use, the processor's best or sixteen bytes (so that a
+    // test reaches that path on a processor with wider ones too).
+    enum class TVectors : std::uint8_t { Best, Sixteen };
+    explicit TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample = {},
+                          TVectors Vectors = TVectors::Best);
 
     // Bit i is set when needle i occurs in Text.
     std::uint64_t Found(std::string_view Text) const;
@@ -48,9 +52,20 @@ private:
                    std::size_t Budget) const;
     std::uint64_t FoundByEach(std::string_view Text, std::uint64_t Found) const;
     // Found for many pairs, where the processor has SSSE3: the pairs in eight buckets, and per
-    // sixteen positions four table lookups tell which buckets' pairs may stand there, however
-    // many pairs there are (the Teddy method of Hyperscan).
+    // sixteen positions (thirty-two with AVX2) four table lookups tell which buckets' pairs
+    // may stand there, however many pairs there are (the Teddy method of Hyperscan).
+    struct TScan {
+        std::uint64_t Found;
+        std::size_t Work;
+        std::size_t Budget;
+    };
     std::uint64_t FoundByBuckets(std::string_view Text) const;
+    std::uint64_t FoundByBuckets32(std::string_view Text) const;
+    // Scans from From (a block start) to the end; false once the work is past the budget.
+    bool ScanBuckets16(std::string_view Text, std::size_t From, TScan& Scan) const;
+    // Compares the pairs of the buckets BucketBits[p] names at each candidate position Block + p.
+    bool CheckBuckets(std::string_view Text, std::size_t Block, std::uint32_t Candidates, const unsigned char* BucketBits,
+                      TScan& Scan) const;
 
     std::vector<std::string> FNeedles;
     std::vector<std::size_t> FOffsets;   // where in each needle its pair stands
@@ -63,7 +78,8 @@ private:
     // The buckets: per nibble of a pair's first and of its second byte, a bit for each bucket
     // that holds a pair with that nibble there; and the pairs of each bucket.
     static constexpr std::size_t Buckets = 8;
-    bool FBucketed = false;
+    enum class TBuckets : std::uint8_t { None, Bytes16, Bytes32 };
+    TBuckets FBuckets = TBuckets::None;
     TBroadcast FFirstLow{}, FFirstHigh{}, FSecondLow{}, FSecondHigh{};
     std::array<std::vector<std::uint8_t>, Buckets> FBucketPairs; // indices of FPairs
 };

@@ -41,13 +41,15 @@ TEST(NeedleGroup, AgreesWithEachNeedlesOwnFinder)
                 ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; // in capitals, as given
             needles.push_back(needle);
         }
-        const std::string haystack = text(std::uniform_int_distribution<std::size_t>(0, 40)(random));
+        const std::string haystack = text(std::uniform_int_distribution<std::size_t>(0, 100)(random));
         const std::string buffer = Padded(haystack);
         const std::string_view view(buffer.data(), haystack.size());
         const std::string sample = round % 2 == 0 ? std::string() : text(200);
-        ASSERT_EQ(TNeedleGroup(needles, sample).Found(view), FoundOneByOne(needles, view))
-            << testing::PrintToString(needles) << " in " << testing::PrintToString(haystack) << " by "
-            << testing::PrintToString(sample);
+        const std::uint64_t expected = FoundOneByOne(needles, view);
+        for (const auto vectors : {TNeedleGroup::TVectors::Best, TNeedleGroup::TVectors::Sixteen})
+            ASSERT_EQ(TNeedleGroup(needles, sample, vectors).Found(view), expected)
+                << testing::PrintToString(needles) << " in " << testing::PrintToString(haystack) << " by "
+                << testing::PrintToString(sample);
     }
 }
 
@@ -71,7 +73,8 @@ TEST(NeedleGroup, AHostileTextIsLeftToTheLinearFinders)
     manyHaystack += std::string(300, 'a') + "c";
     const std::string manyBuffer = Padded(manyHaystack);
     const std::string_view manyView(manyBuffer.data(), manyHaystack.size());
-    EXPECT_EQ(TNeedleGroup(many).Found(manyView), FoundOneByOne(many, manyView));
+    for (const auto vectors : {TNeedleGroup::TVectors::Best, TNeedleGroup::TVectors::Sixteen})
+        EXPECT_EQ(TNeedleGroup(many, {}, vectors).Found(manyView), FoundOneByOne(many, manyView));
     EXPECT_EQ(FoundOneByOne(many, manyView), std::uint64_t{2});
 }
 
