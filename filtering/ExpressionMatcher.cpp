@@ -68,20 +68,6 @@ std::vector<int> ColumnsOf(const TSearchTerm& Term, TSearchKind WordKind)
 
 // The leading digits of the first parts of IPv4 blocks of at least eight bits; every digit
 // when a block may hold an address that begins otherwise.
-std::bitset<256> FirstPartsOf(const std::vector<TAddressBlock>& Blocks)
-{
-    std::bitset<256> parts;
-    for (const TAddressBlock& block : Blocks) {
-        if (block.Network.V6)
-            continue; // IPv6 blocks hold IPv6 addresses only
-        const auto first = static_cast<std::size_t>(block.Network.High >> 56);
-        const std::size_t spread = block.Bits >= 8 ? 0 : (std::size_t{1} << (8 - block.Bits)) - 1;
-        for (std::size_t part = first; part <= first + spread; ++part)
-            parts.set(part);
-    }
-    return parts;
-}
-
 // The first part of an IPv4 address written plainly ("66.249.1.2": 66), or -1 for any other
 // text: an IPv6 address, a mapped one, a part with a leading zero, no address at all.
 int PlainFirstPart(std::string_view Field)
@@ -111,6 +97,24 @@ std::vector<TSpan> InstantsShowing(const std::vector<TSpan>& Spans, const TSearc
 }
 
 } // namespace
+
+TExpressionMatcher::TAddressFirsts TExpressionMatcher::FirstsOf(const std::vector<TAddressBlock>& Blocks)
+{
+    TAddressFirsts firsts;
+    for (const TAddressBlock& block : Blocks) {
+        if (block.Network.V6) { // IPv6 blocks hold IPv6 addresses only
+            firsts.Digits = 0xFFFF;
+            continue;
+        }
+        const auto first = static_cast<std::size_t>(block.Network.High >> 56);
+        const std::size_t spread = block.Bits >= 8 ? 0 : (std::size_t{1} << (8 - block.Bits)) - 1;
+        for (std::size_t part = first; part <= first + spread; ++part) {
+            firsts.Parts.set(part);
+            firsts.Digits = static_cast<std::uint16_t>(firsts.Digits | 1u << (std::to_string(part)[0] - '0'));
+        }
+    }
+    return firsts;
+}
 
 TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding Encoding)
     : FQuery(Query), FEncoding(Encoding), FShifted(Query.Clock().Shifted()), FOffsets(Query.Clock())
@@ -186,7 +190,7 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
         GroupNeedles();
     FRoot = AddNode(expression, expression.Root, false);
     for (const std::vector<TAddressBlock>& blocks : FAddressLists)
-        FAddressFirstParts.push_back(FirstPartsOf(blocks));
+        FAddressFirsts.push_back(FirstsOf(blocks));
     for (TTest& test : FTests) {
         if (test.Kind == TTermKind::Number && FNumberLists[test.List].size() == 1) {
             test.OneRange = true;
@@ -488,10 +492,14 @@ bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
         return Moment(Record, seconds) && inSpans(seconds);
     }
     case TTermKind::Address: {
-        // A plain IPv4 address whose first part no block's first part covers is in none of
-        // them, unread: most addresses of a log, against a few private networks.
-        if (const int first = PlainFirstPart(Record.Fields[colClientIP]);
-            first >= 0 && !FAddressFirstParts[Test.List][static_cast<std::size_t>(first)])
+        // Most addresses of a log are ruled out unread, against a few networks: by their first
+        // digit (no leading zero: a part with one is read whole below), then, written plainly as
+        // IPv4, by their whole first part.
+        const std::string_view field = Record.Fields[colClientIP];
+        const TAddressFirsts& firsts = FAddressFirsts[Test.List];
+        if (!field.empty() && field[0] >= '1' && field[0] <= '9' && (firsts.Digits >> (field[0] - '0') & 1) == 0)
+            return false;
+        if (const int first = PlainFirstPart(field); first >= 0 && !firsts.Parts[static_cast<std::size_t>(first)])
             return false;
         const std::optional<TIpAddress>& address = AddressOf(Record);
         if (!address)

@@ -104,10 +104,16 @@ private:
     std::vector<std::vector<TNumberRange>> FNumberLists;
     std::vector<std::vector<TSpan>> FSpanLists;
     std::vector<std::vector<TAddressBlock>> FAddressLists;
-    using TFirstParts = std::bitset<256>;
-    // Per list, the first parts of the IPv4 addresses its blocks hold: most addresses are
-    // ruled out by their first part, before they are read whole.
-    std::vector<TFirstParts> FAddressFirstParts;
+    // Per list, how an address its blocks cannot hold is told before it is read whole: the
+    // first digits an address of the blocks may begin with (bit d for '1'..'9'; all when a
+    // block is IPv6, as an IPv6 address may begin with any), and the first parts of the IPv4
+    // addresses they hold.
+    struct TAddressFirsts {
+        std::uint16_t Digits = 0;
+        std::bitset<256> Parts;
+    };
+    std::vector<TAddressFirsts> FAddressFirsts;
+    static TAddressFirsts FirstsOf(const std::vector<TAddressBlock>& Blocks);
     std::vector<TNode> FNodes;
     std::vector<std::int32_t> FChildren;
     std::int32_t FRoot = -1;
