@@ -246,7 +246,9 @@ private slots:
         connect(&canceller, &QTimer::timeout, this, [&] {
             if (auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("dlgExportProgress"))) {
                 canceller.stop();
-                progress->cancel();
+                // As the Cancel button does: cancel() alone only marks the dialog, and the
+                // export would hear of it at its next progress report, maybe after the end.
+                emit progress->canceled();
                 cancelled.set_value();
             }
         });
