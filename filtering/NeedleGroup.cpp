@@ -73,7 +73,9 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::st
                 lastHolder[pair] = static_cast<int>(i);
                 ++needlesHolding[pair];
             }
-    std::vector<std::int64_t> timesSeen(1 << 16, 0); // per pair a needle holds: in the sample
+    // Per pair a needle holds, how often the sample does; made only with a sample, since a group
+    // is built for every walk and every batch that following takes in.
+    std::vector<std::int32_t> timesSeen(Sample.empty() ? 0 : 1 << 16, 0);
     const auto* sample = reinterpret_cast<const unsigned char*>(Sample.data());
     for (std::size_t i = 0; i + 1 < Sample.size(); ++i)
         if (const std::size_t pair = std::size_t{Upper(sample[i])} << 8 | Upper(sample[i + 1]); needlesHolding[pair] > 0)
@@ -81,7 +83,8 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::st
     const auto score = [&](std::size_t Pair) {
         const std::int64_t guess = needlesHolding[Pair] * 8 + Commonness(static_cast<unsigned char>(Pair >> 8)) +
                                    Commonness(static_cast<unsigned char>(Pair & 0xFF));
-        return (timesSeen[Pair] * needlesHolding[Pair]) << 16 | guess; // a guess stays below 2^16
+        const std::int64_t seen = timesSeen.empty() ? 0 : timesSeen[Pair];
+        return (seen * needlesHolding[Pair]) << 16 | guess; // a guess stays below 2^16
     };
     for (std::size_t i = 0; i < FNeedles.size(); ++i) {
         const std::string& needle = FNeedles[i];
