@@ -4,7 +4,8 @@
 // With --hostile it times the cases a visitor can make slow instead (HostileCases.h).
 //   pelorin-bench-filter [--runs N] [--search TEXT] [--local-time] LOGFILE
 //   pelorin-bench-filter [--runs N] --hostile [--agents N]
-// With --search it times that one search text instead of its own cases; with --local-time
+// With --search it times that search text instead of its own cases (given more than once,
+// each text, side by side); with --local-time
 // typed dates and times are read in the machine's zone, as the window's 本地时间 reads them.
 #include "BenchArguments.h"
 #include "Median.h"
@@ -14,7 +15,6 @@
 #include "logstore/WebLog.h"
 
 #include <algorithm>
-#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     std::string file;
     bool hostile = false;
     int agents = 200000;
-    std::optional<std::string> searchText;
+    std::vector<std::string> searchTexts;
     bool localTime = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         else if (arg == "--hostile")
             hostile = true;
         else if (arg == "--search" && i + 1 < argc)
-            searchText = argv[++i];
+            searchTexts.push_back(argv[++i]);
         else if (arg == "--local-time")
             localTime = true;
         else
@@ -120,7 +120,9 @@ int main(int argc, char** argv)
     const std::string someDate(store.GetRecord(store.Count() / 2)->Fields[colDate]);
 
     const std::string word = "Firefox";
-    const std::vector<TCase> given = {{"--search", {false, false, false, searchText.value_or("")}}};
+    std::vector<TCase> given;
+    for (const std::string& text : searchTexts)
+        given.push_back({"--search", {false, false, false, text}});
     const std::vector<TCase> own = {
         {"no filter", {false, false, false, ""}},
         {"hide resources", {true, false, false, ""}},
@@ -142,7 +144,7 @@ int main(int argc, char** argv)
         {"50 terms", {false, false, false, FiftyTermExpression()}},
         {"50 alternatives", {false, false, false, FiftyAlternatives()}},
     };
-    const std::vector<TCase>& cases = searchText ? given : own;
+    const std::vector<TCase>& cases = searchTexts.empty() ? own : given;
 
     std::printf("runs        %d per case, median; the first run of a crawler filter also works out the\n"
                 "            crawler flag of every record, and is shown apart\n\n", runs);
@@ -150,33 +152,49 @@ int main(int argc, char** argv)
     // disturbs less than the time on the clock.
     std::printf("%-24s %-8s %10s %10s %10s %10s %10s\n", "case", "kind", "shown", "median", "first", "ns/record",
                 "cpu ns/rec");
+    // Every case once first (a crawler filter's first run works out the flags), then the runs
+    // go round the cases: a machine that is busy for a while slows every case alike, and the
+    // ratios between cases hold.
     TFilterEngine engine;
     TIntegerList indices;
-    std::vector<double> medians;
-    for (const TCase& c : cases) {
-        std::vector<double> seconds;
-        std::vector<double> cpuSeconds;
-        double first = 0;
-        TSmartSearch search;
-        TFilterSettings settings = c.Settings;
-        if (localTime)
-            settings.Clock = TShownClock::Local();
-        for (int run = 0; run <= runs; ++run) {
-            const auto start = TClock::now();
-            const double cpuStart = ProcessCpuSeconds();
-            search = engine.Run(store, settings, indices, [](int) {});
-            const double took = SecondsSince(start);
-            if (run == 0) {
-                first = took;
-            } else {
-                seconds.push_back(took);
-                cpuSeconds.push_back(ProcessCpuSeconds() - cpuStart);
-            }
+    struct TTimes {
+        TSmartSearch Search;
+        TFilterSettings Settings;
+        double First = 0;
+        int Shown = 0;
+        std::vector<double> Seconds, CpuSeconds;
+    };
+    std::vector<TTimes> times(cases.size());
+    const auto runCase = [&](std::size_t Case, bool First) {
+        TTimes& t = times[Case];
+        const auto start = TClock::now();
+        const double cpuStart = ProcessCpuSeconds();
+        t.Search = engine.Run(store, t.Settings, indices, [](int) {});
+        const double took = SecondsSince(start);
+        if (First) {
+            t.First = took;
+        } else {
+            t.Seconds.push_back(took);
+            t.CpuSeconds.push_back(ProcessCpuSeconds() - cpuStart);
         }
-        const double median = Median(seconds);
-        std::printf("%-24s %-8s %10d %9.3fs %9.3fs %10.1f %10.1f\n", c.Name,
-                    KindName(search.Kind, c.Settings.SearchText), indices.Count(), median, first,
-                    median * 1e9 / store.Count(), Median(cpuSeconds) * 1e9 / store.Count());
+        t.Shown = indices.Count();
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        times[c].Settings = cases[c].Settings;
+        if (localTime)
+            times[c].Settings.Clock = TShownClock::Local();
+        runCase(c, true);
+    }
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t c = 0; c < cases.size(); ++c)
+            runCase(c, false);
+    std::vector<double> medians;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const TTimes& t = times[c];
+        const double median = Median(t.Seconds);
+        std::printf("%-24s %-8s %10d %9.3fs %9.3fs %10.1f %10.1f\n", cases[c].Name,
+                    KindName(t.Search.Kind, cases[c].Settings.SearchText), t.Shown, median, t.First,
+                    median * 1e9 / store.Count(), Median(t.CpuSeconds) * 1e9 / store.Count());
         medians.push_back(median);
     }
 
@@ -186,7 +204,7 @@ int main(int argc, char** argv)
                 return medians[i];
         return 0.0;
     };
-    if (!searchText)
+    if (searchTexts.empty())
         std::printf("\n50 terms / free text: %.2f\n", medianOf("50 terms") / medianOf("free text"));
 
     std::vector<double> grepSeconds;
