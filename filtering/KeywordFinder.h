@@ -21,8 +21,9 @@
 // and never matched on its own. UTF-8 needs none of this: its byte rule is character-exact.
 //
 // The scan tests sixteen candidate positions at once on the keyword's first and last
-// bytes, so it reads up to 15 bytes past the end of the text it searches: texts must lie in
-// a buffer that allows that, as the store's text buffer does (TFileText::Padding).
+// bytes, so it reads up to 15 bytes past the end of the text it searches, and a needle
+// group's 32-byte steps up to 32: texts must lie in a buffer that allows ReadPastEnd bytes,
+// as the store's text buffer does (TFileText::Padding).
 //
 // Candidates are checked byte by byte, which is fast on real fields but quadratic on a
 // hostile one (a long run of one byte, a keyword that almost matches it everywhere). The
@@ -32,7 +33,7 @@
 // for the copy, so each thread needs its own.
 class TKeywordFinder {
 public:
-    static constexpr std::size_t ReadPastEnd = 15;
+    static constexpr std::size_t ReadPastEnd = 32;
 
     explicit TKeywordFinder(std::string_view UpperKeyword, TTextEncoding Encoding = TTextEncoding::Utf8);
 

@@ -3,6 +3,7 @@
 
 #include "text/CaseFold.h"
 
+#include <algorithm>
 #include <cassert>
 
 #if defined(__SSE2__)
@@ -52,7 +53,10 @@ int Commonness(unsigned char Byte)
 
 TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample, TVectors Vectors)
     : FNeedles(UpperNeedles), FAll(UpperNeedles.size() == 64 ? ~std::uint64_t{0}
-                                                               : (std::uint64_t{1} << UpperNeedles.size()) - 1)
+                                                               : (std::uint64_t{1} << UpperNeedles.size()) - 1),
+      FShortest(std::min_element(UpperNeedles.begin(), UpperNeedles.end(),
+                                 [](const std::string& A, const std::string& B) { return A.size() < B.size(); })
+                    ->size())
 {
     assert(!UpperNeedles.empty() && UpperNeedles.size() <= MaxNeedles);
     // Each needle is looked for by the pair of its bytes that is rarest in the sample (counted
@@ -124,10 +128,12 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::st
         }
     }
 #if defined(PELORIN_NEEDLE_BUCKETS)
-    // Four pairs or more cost the pair by pair compare more than the lookups of the buckets.
+    // Two pairs or more cost the pair by pair compare more than the four lookups of the buckets
+    // (two needles on a user agent: 27 against 36 ns a record); the pair compare is left for a
+    // single pair and for needles of one byte, which have no second byte to look up.
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (ssse3 && FSingles.empty() && FPairs.size() >= 4 && FPairs.size() <= 255)
+    if (ssse3 && FSingles.empty() && FPairs.size() >= 2 && FPairs.size() <= 255)
         FBuckets = avx2 && Vectors == TVectors::Best ? TBuckets::Bytes32 : TBuckets::Bytes16;
     for (std::size_t p = 0; FBuckets != TBuckets::None && p < FPairs.size(); ++p) {
         const TPair& pair = FPairs[p];
@@ -167,6 +173,8 @@ std::uint64_t TNeedleGroup::FoundByEach(std::string_view Text, std::uint64_t Fou
 
 std::uint64_t TNeedleGroup::Found(std::string_view Text) const
 {
+    if (Text.size() < FShortest)
+        return 0;
 #if defined(PELORIN_NEEDLE_BUCKETS)
     if (FBuckets == TBuckets::Bytes32)
         return FoundByBuckets32(Text);
@@ -298,8 +306,8 @@ __attribute__((target("avx2"))) inline __m256i FoldAsciiLetters32(__m256i Bytes)
 
 } // namespace
 
-// Thirty-two positions a step while the next block's bytes lie within the text's padding
-// (TKeywordFinder::ReadPastEnd past its end), the rest sixteen at a time.
+// Thirty-two positions a step up to the end: the last step reads up to 32 bytes past the text,
+// within TKeywordFinder::ReadPastEnd, and positions past the end are masked off.
 __attribute__((target("avx2"))) std::uint64_t TNeedleGroup::FoundByBuckets32(std::string_view Text) const
 {
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
@@ -312,9 +320,8 @@ __attribute__((target("avx2"))) std::uint64_t TNeedleGroup::FoundByBuckets32(std
     const __m256i secondLow = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FSecondLow.Bytes.data())));
     const __m256i secondHigh = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FSecondHigh.Bytes.data())));
     alignas(32) unsigned char buckets[32];
-    static_assert(TKeywordFinder::ReadPastEnd >= 15, "a 32-byte step reads up to 15 bytes past the text");
-    std::size_t i = 0;
-    for (; i + 18 <= size && scan.Found != FAll; i += 32) { // reads up to text[i + 32] <= text[size + 14]
+    static_assert(TKeywordFinder::ReadPastEnd >= 32, "a 32-byte step reads up to 32 bytes past the text");
+    for (std::size_t i = 0; i < size && scan.Found != FAll; i += 32) { // reads up to text[i + 32] <= text[size + 31]
         const __m256i heads = FoldAsciiLetters32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)));
         const __m256i nexts = FoldAsciiLetters32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1)));
         const __m256i first =
@@ -334,8 +341,6 @@ __attribute__((target("avx2"))) std::uint64_t TNeedleGroup::FoundByBuckets32(std
         if (!CheckBuckets(Text, i, candidates, buckets, scan))
             return FoundByEach(Text, scan.Found);
     }
-    if (i < size && scan.Found != FAll && !ScanBuckets16(Text, i, scan))
-        return FoundByEach(Text, scan.Found);
     return scan.Found;
 }
 #endif

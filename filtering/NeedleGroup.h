@@ -13,9 +13,10 @@
 // other byte exactly (the byte rule of free text in UTF-8), in one pass: several contains
 // terms on one column cost one scan of it instead of one each. Each sixteen positions are
 // folded once and compared with a pair of adjacent bytes of every needle (the pair that
-// tells it best from the others); only where a pair stands is a needle compared. Like TKeywordFinder it reads up to 15 bytes past the text,
-// and it counts its comparing work: past about the text's length (a hostile text full of
-// pairs) each needle not found yet is left to its own linear TKeywordFinder.
+// tells it best from the others); only where a pair stands is a needle compared. It reads up
+// to TKeywordFinder::ReadPastEnd bytes past the text, and it counts its comparing work: past
+// about the text's length (a hostile text full of pairs) each needle not found yet is left
+// to its own linear TKeywordFinder.
 class TNeedleGroup {
 public:
     static constexpr std::size_t MaxNeedles = 64;
@@ -75,6 +76,7 @@ private:
     std::vector<TBroadcast> FSeconds; // per pair of two bytes
     std::vector<TBroadcast> FSingles; // per needle of one byte
     std::uint64_t FAll;
+    std::size_t FShortest; // a text shorter than the shortest needle holds none (GET, for OPTIONS)
     // The buckets: per nibble of a pair's first and of its second byte, a bit for each bucket
     // that holds a pair with that nibble there; and the pairs of each bucket.
     static constexpr std::size_t Buckets = 8;
