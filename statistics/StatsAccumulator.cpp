@@ -6,7 +6,6 @@
 #include "text/LogNumber.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -16,23 +15,6 @@ std::uint64_t SaturatingAdd(std::uint64_t A, std::uint64_t B)
 {
     std::uint64_t sum = 0;
     return __builtin_add_overflow(A, B, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
-// Whether two fields hold the same bytes; dates and times are compared a word at a time,
-// where the comparison of string_view would call memcmp for every record.
-bool SameShortText(std::string_view A, std::string_view B)
-{
-    const std::size_t size = A.size();
-    if (size != B.size())
-        return false;
-    if (size < 8 || size > 16)
-        return A == B;
-    std::uint64_t headA, tailA, headB, tailB;
-    std::memcpy(&headA, A.data(), 8);
-    std::memcpy(&tailA, A.data() + size - 8, 8);
-    std::memcpy(&headB, B.data(), 8);
-    std::memcpy(&tailB, B.data() + size - 8, 8);
-    return ((headA ^ headB) | (tailA ^ tailB)) == 0;
 }
 
 // The counts of one value, taking the first record it appears in, in log order: the rows
@@ -149,28 +131,17 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
 {
     const TRecordFields& fields = Record.Fields;
     Item.Bytes = ParseLogNumber(fields[colBytesSent]);
-    const std::string_view date = fields[colDate];
-    if (!SameShortText(date, FLastDate)) {
-        const auto day = ParseLogDate(date);
-        FLastDate = date;
-        FLastDayValid = day.has_value();
-        FLastDay = day.value_or(0);
-    }
+    const std::optional<std::int64_t>& day = FDate.Read(fields[colDate]);
 
     if (FParts & spRequests) {
         Item.StatusText = fields[colStatus];
         Item.Status = ParseLogNumber(Item.StatusText);
         Item.Class = Item.Status ? StatusClassOf(Item.Status->Value) : scOther;
         Item.TimeTaken = ParseLogNumber(fields[colTimeTaken]);
-        const std::string_view time = fields[colTime];
-        if (!SameShortText(time, FLastTime)) {
-            FLastTime = time;
-            FLastTimeOfDay = ParseLogTime(time);
-        }
+        const std::optional<std::int32_t>& second = FTime.Read(fields[colTime]);
         Item.Second.reset();
-        if (FLastDayValid && FLastTimeOfDay)
-            Item.Second = FShifted ? FOffsets.Shown(FLastDay * SecondsPerDay + *FLastTimeOfDay)
-                                   : FLastDay * SecondsPerDay + *FLastTimeOfDay;
+        if (day && second)
+            Item.Second = FShifted ? FOffsets.Shown(*day * SecondsPerDay + *second) : *day * SecondsPerDay + *second;
         Item.Uri = fields[colUriStem];
         if (!Item.Uri.empty())
             Uris.Prefetch(Item.UriHash = FHash(Item.Uri));
@@ -186,10 +157,10 @@ void TStatsAccumulator::Prepare(const TLogRecord& Record, TPending& Item)
         Item.VisitorHash = 0;
         if (!Item.Address.empty()) {
             ClientIPs.Prefetch(Item.AddressHash = FHash(Item.Address));
-            if (FLastDayValid) {
+            if (day) {
                 // GoAccess's visitor: the same address and user agent on the same day.
                 const std::uint64_t key[3] = {Item.AddressHash, Item.AgentHash,
-                                             static_cast<std::uint64_t>(FLastDay)};
+                                             static_cast<std::uint64_t>(*day)};
                 Visitors.Prefetch(Item.VisitorHash = FHash(key, sizeof key)); // never 0: 0 is no visitor
             }
         }

@@ -3,6 +3,7 @@
 
 #include "LogStatistics.h"
 #include "StatsTables.h"
+#include "text/RecentDateTime.h"
 
 #include <array>
 #include <barrier>
@@ -147,15 +148,11 @@ private:
     TStatsPart FParts;
     THashText FHash;
     bool FCountUntimed = false;
-    // The last date read and its day number: consecutive records nearly always share it;
-    // and the last time read, which busy sites log many times a second.
     bool FShifted;
     TOffsetCache FOffsets;
-    std::string_view FLastDate;
-    std::int64_t FLastDay = 0;
-    bool FLastDayValid = false;
-    std::string_view FLastTime;
-    std::optional<std::int32_t> FLastTimeOfDay;
+    // Consecutive records nearly always share the day, and busy sites log many a second.
+    TRecentDate FDate;
+    TRecentTime FTime;
     std::int64_t FLastMinute = std::numeric_limits<std::int64_t>::min();
     std::array<std::int64_t, StatusClassCount>* FLastMinuteHits = nullptr;
 };
