@@ -34,12 +34,32 @@ std::optional<std::string> Encoded(const std::string& Text, TTextEncoding Encodi
     return std::move(encoded.Bytes);
 }
 
+// Ranges in order of their low ends, overlapping ones joined: a value below one is in none
+// of those after it, so most values are told after a comparison or two (200 against -status:301
+// -status:302 ...).
+template <typename TRange>
+void SortRanges(std::vector<TRange>& Ranges)
+{
+    std::sort(Ranges.begin(), Ranges.end(), [](const TRange& A, const TRange& B) { return A.Low < B.Low; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < Ranges.size(); ++i) {
+        if (kept > 0 && Ranges[i].Low <= Ranges[kept - 1].High)
+            Ranges[kept - 1].High = std::max(Ranges[kept - 1].High, Ranges[i].High);
+        else
+            Ranges[kept++] = Ranges[i];
+    }
+    Ranges.resize(kept);
+}
+
 template <typename TRange, typename TValue>
 bool InRanges(const std::vector<TRange>& Ranges, TValue Value)
 {
-    for (const TRange& range : Ranges)
-        if (Value >= range.Low && Value <= range.High)
+    for (const TRange& range : Ranges) {
+        if (Value < range.Low)
+            return false;
+        if (Value <= range.High)
             return true;
+    }
     return false;
 }
 
@@ -191,6 +211,10 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
     FRoot = AddNode(expression, expression.Root, false);
     for (const std::vector<TAddressBlock>& blocks : FAddressLists)
         FAddressFirsts.push_back(FirstsOf(blocks));
+    for (std::vector<TNumberRange>& ranges : FNumberLists)
+        SortRanges(ranges);
+    for (std::vector<TSpan>& spans : FSpanLists)
+        SortRanges(spans);
     for (TTest& test : FTests) {
         if (test.Kind == TTermKind::Number && FNumberLists[test.List].size() == 1) {
             test.OneRange = true;
@@ -201,6 +225,12 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
             test.Range.Span = FSpanLists[test.List].front();
         }
     }
+    // Records without a file of their own are tested by every term; a term on the file then
+    // has no file to hold.
+    std::vector<std::int8_t> verdicts;
+    for (const TSearchTerm& term : expression.Terms)
+        verdicts.push_back(term.OnFile ? NoRecordMatches : TestEachRecord);
+    MakeProgram(Query.FileCount() > 0 ? Query.Verdicts(0) : verdicts);
 }
 
 TExpressionMatcher::~TExpressionMatcher() = default;
@@ -224,11 +254,10 @@ void TExpressionMatcher::GroupNeedles()
             tests[i]->Group = static_cast<std::int32_t>(FGroups.size());
             tests[i]->GroupBits = std::uint64_t{1} << i;
         }
-        FGroups.emplace_back(needles, FQuery.Sample(column));
-        FGroupColumns.push_back(column);
-        FGroupSearchesDecoded.push_back(std::any_of(needles.begin(), needles.end(), [](const std::string& Needle) {
-            return SearchesDecodedText(Needle);
-        }));
+        const bool decoded = IsDecodedUrlColumn(column) &&
+                             std::any_of(needles.begin(), needles.end(),
+                                         [](const std::string& Needle) { return SearchesDecodedText(Needle); });
+        FGroups.push_back({TNeedleGroup(needles, FQuery.Sample(column)), column, decoded});
     }
     FGroupFound.resize(FGroups.size());
 }
@@ -366,41 +395,87 @@ int TExpressionMatcher::Cost(const TSearchExpression& Expression, std::int32_t N
     return 1;
 }
 
-bool TExpressionMatcher::Holds(const TNode& Node, const TLogRecord& Record)
+void TExpressionMatcher::SetFile(std::size_t File)
 {
-    const auto testHolds = [&](const TNode& Test) {
-        const std::int8_t verdict = FVerdicts[Test.Verdict];
-        const bool holds = verdict == TestEachRecord ? TestHolds(FTests[static_cast<std::size_t>(Test.Test)], Record)
-                                                     : verdict == EveryRecordMatches;
-        return holds != Test.Negated;
-    };
-    if (Node.Op == TNodeOp::Term)
-        return testHolds(Node);
-    const std::int32_t* child = FChildren.data() + Node.First;
-    const std::int32_t* const end = child + Node.Count;
-    const bool any = Node.Op == TNodeOp::Or;
-    for (; child != end; ++child) {
-        const TNode& node = FNodes[static_cast<std::size_t>(*child)];
-        if ((node.Op == TNodeOp::Term ? testHolds(node) : Holds(node, Record)) == any)
-            return any != Node.Negated;
+    const std::span<const std::int8_t> verdicts = FQuery.Verdicts(File);
+    if (!FVerdicts.empty() && std::equal(verdicts.begin(), verdicts.end(), FVerdicts.begin(), FVerdicts.end()))
+        return; // most files settle the same terms, or none
+    MakeProgram(verdicts);
+}
+
+void TExpressionMatcher::MakeProgram(std::span<const std::int8_t> Verdicts)
+{
+    FVerdicts.assign(Verdicts.begin(), Verdicts.end());
+    FSteps.clear();
+    FEntry = Emit(FRoot, Accepted, Rejected);
+}
+
+// The children of an And go on to the next child while they hold, those of an Or while they
+// do not; the last child's outcome is the node's. Steps are added last child first, so that
+// each knows the step it goes on to.
+std::int32_t TExpressionMatcher::Emit(std::int32_t Node, std::int32_t IfTrue, std::int32_t IfFalse)
+{
+    if (IfTrue == IfFalse)
+        return IfTrue; // whatever the node's outcome: a test has no effect but its outcome
+    const TNode& node = FNodes[static_cast<std::size_t>(Node)];
+    if (node.Negated)
+        std::swap(IfTrue, IfFalse);
+    if (node.Op == TNodeOp::Term) {
+        const TTest& test = FTests[static_cast<std::size_t>(node.Test)];
+        const std::int8_t verdict = test.Impossible ? NoRecordMatches : FVerdicts[static_cast<std::size_t>(node.Verdict)];
+        if (verdict != TestEachRecord)
+            return verdict == EveryRecordMatches ? IfTrue : IfFalse;
+        FSteps.push_back({RunOf(test, FShifted), &test, {IfFalse, IfTrue}});
+        return static_cast<std::int32_t>(FSteps.size() - 1);
     }
-    return !any != Node.Negated;
+    const bool all = node.Op == TNodeOp::And;
+    std::int32_t next = all ? IfTrue : IfFalse;
+    for (std::int32_t i = node.Count - 1; i >= 0; --i) {
+        const std::int32_t child = FChildren[static_cast<std::size_t>(node.First + i)];
+        next = all ? Emit(child, next, IfFalse) : Emit(child, IfTrue, next);
+    }
+    return next;
+}
+
+TExpressionMatcher::TRun TExpressionMatcher::RunOf(const TTest& Test, bool Shifted)
+{
+    switch (Test.Kind) {
+    case TTermKind::Number: return &NumberHolds;
+    case TTermKind::Date: return Shifted ? &MomentHolds : &DateHolds; // shifted: instants of the typed days
+    case TTermKind::Time: return Shifted ? &ShownTimeHolds : &TimeHolds;
+    case TTermKind::Moment: return &MomentHolds;
+    case TTermKind::Address: return &AddressHolds;
+    case TTermKind::Contains: return Test.Group >= 0 ? &GroupHolds : &ContainsHolds;
+    case TTermKind::Exact: return &ExactHolds;
+    case TTermKind::Pattern: return &PatternHolds;
+    case TTermKind::Word:
+    case TTermKind::Phrase: return &WordHolds;
+    }
+    return &WordHolds;
 }
 
 std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord& Record)
 {
     const std::uint32_t bit = 1u << Group;
     if ((FKnownGroups & bit) == 0) {
-        const int column = FGroupColumns[Group];
-        const std::string_view field = Record.Fields[column];
-        std::uint64_t found = FGroups[Group].Found(field);
-        if (FGroupSearchesDecoded[Group] && IsDecodedUrlColumn(column) && TDecodedUrl::MayDecode(field, column, true))
-            if (const std::optional<std::string_view> decoded = FDecoded.Of(field, column, FEncoding))
-                found |= FGroups[Group].Found(*decoded);
+        const TGroup& group = FGroups[Group];
+        const std::string_view field = Record.Fields[group.Column];
+        std::uint64_t found = group.Needles.Found(field);
+        if (group.SearchesDecoded)
+            found |= FoundDecoded(group, field);
         FGroupFound[Group] = found;
         FKnownGroups |= bit;
     }
     return FGroupFound[Group];
+}
+
+// Out of line: GroupFound runs for every record, and few fields need decoding.
+__attribute__((noinline)) std::uint64_t TExpressionMatcher::FoundDecoded(const TGroup& Group, std::string_view Field)
+{
+    if (!TDecodedUrl::MayDecode(Field, Group.Column, true))
+        return 0;
+    const std::optional<std::string_view> decoded = FDecoded.Of(Field, Group.Column, FEncoding);
+    return decoded ? Group.Needles.Found(*decoded) : 0;
 }
 
 const std::optional<std::uint64_t>& TExpressionMatcher::NumberOf(const TLogRecord& Record, int Column)
@@ -424,24 +499,6 @@ const std::optional<TIpAddress>& TExpressionMatcher::AddressOf(const TLogRecord&
     return FAddress;
 }
 
-const std::optional<std::int64_t>& TExpressionMatcher::DaysOf(const TLogRecord& Record)
-{
-    if ((FKnown & vbDays) == 0) {
-        FDays = ParseLogDate(Record.Fields[colDate]);
-        FKnown |= vbDays;
-    }
-    return FDays;
-}
-
-const std::optional<std::int32_t>& TExpressionMatcher::TimeOf(const TLogRecord& Record)
-{
-    if ((FKnown & vbTime) == 0) {
-        FTime = ParseLogTime(Record.Fields[colTime]);
-        FKnown |= vbTime;
-    }
-    return FTime;
-}
-
 bool TExpressionMatcher::Moment(const TLogRecord& Record, std::int64_t& Seconds)
 {
     const std::optional<std::int64_t>& days = DaysOf(Record);
@@ -454,99 +511,102 @@ bool TExpressionMatcher::Moment(const TLogRecord& Record, std::int64_t& Seconds)
     return true;
 }
 
-bool TExpressionMatcher::TestHolds(const TTest& Test, const TLogRecord& Record)
+bool TExpressionMatcher::InSpans(const TTest& Test, std::int64_t Value) const
 {
-    const auto inSpans = [&](std::int64_t Value) {
-        return Test.OneRange ? Value >= Test.Range.Span.Low && Value <= Test.Range.Span.High
-                             : InRanges(FSpanLists[Test.List], Value);
-    };
-    switch (Test.Kind) {
-    case TTermKind::Number: {
-        const std::optional<std::uint64_t>& number = NumberOf(Record, Test.Column);
-        if (!number)
-            return false;
-        return Test.OneRange ? *number >= Test.Range.Number.Low && *number <= Test.Range.Number.High
-                             : InRanges(FNumberLists[Test.List], *number);
-    }
-    case TTermKind::Date: {
-        if (!FShifted) {
-            const std::optional<std::int64_t>& days = DaysOf(Record);
-            return days && inSpans(*days);
-        }
-        std::int64_t seconds = 0; // the list holds the instants of the typed days
-        return Moment(Record, seconds) && inSpans(seconds);
-    }
-    case TTermKind::Time: {
-        if (!FShifted) {
-            const std::optional<std::int32_t>& time = TimeOf(Record);
-            return time && inSpans(*time);
-        }
-        std::int64_t seconds = 0;
-        if (!Moment(Record, seconds))
-            return false;
-        seconds = FOffsets.Shown(seconds);
-        return inSpans(seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
-    }
-    case TTermKind::Moment: {
-        std::int64_t seconds = 0;
-        return Moment(Record, seconds) && inSpans(seconds);
-    }
-    case TTermKind::Address: {
-        // Most addresses of a log are ruled out unread, against a few networks: by their first
-        // digit (no leading zero: a part with one is read whole below), then, written plainly as
-        // IPv4, by their whole first part.
-        const std::string_view field = Record.Fields[colClientIP];
-        const TAddressFirsts& firsts = FAddressFirsts[Test.List];
-        if (!field.empty() && field[0] >= '1' && field[0] <= '9' && (firsts.Digits >> (field[0] - '0') & 1) == 0)
-            return false;
-        if (const int first = PlainFirstPart(field); first >= 0 && !firsts.Parts[static_cast<std::size_t>(first)])
-            return false;
-        const std::optional<TIpAddress>& address = AddressOf(Record);
-        if (!address)
-            return false;
-        const std::vector<TAddressBlock>& blocks = FAddressLists[Test.List];
-        return std::any_of(blocks.begin(), blocks.end(), [&](const TAddressBlock& Block) { return Block.Contains(*address); });
-    }
-    case TTermKind::Contains:
-        if (Test.Group >= 0)
-            return (GroupFound(static_cast<std::size_t>(Test.Group), Record) & Test.GroupBits) != 0;
-        return TextHolds(Test, Record);
-    default:
-        return TextHolds(Test, Record);
-    }
+    return Test.OneRange ? Value >= Test.Range.Span.Low && Value <= Test.Range.Span.High
+                         : InRanges(FSpanLists[Test.List], Value);
 }
 
-bool TExpressionMatcher::TextHolds(const TTest& Test, const TLogRecord& Record)
+bool TExpressionMatcher::NumberHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
 {
-    TTextTest& text = *FTexts[Test.Term];
-    switch (Test.Kind) {
-    case TTermKind::Word:
-    case TTermKind::Phrase:
-        return text.Word->Matches(Record);
-    case TTermKind::Contains: {
-        if (Test.Impossible)
-            return false;
-        const std::string_view field = Record.Fields[Test.Column];
-        if (text.Finder->FoundIn(field))
-            return true;
-        if (!text.SearchesDecoded || !IsDecodedUrlColumn(Test.Column) ||
-            !TDecodedUrl::MayDecode(field, Test.Column, true))
-            return false;
-        const std::optional<std::string_view> decoded = FDecoded.Of(field, Test.Column, FEncoding);
-        return decoded && text.Finder->FoundIn(*decoded);
-    }
-    case TTermKind::Exact:
-        return !Test.Impossible && Record.Fields[Test.Column] == text.Bytes;
-    case TTermKind::Pattern: {
-        assert(text.Pattern); // a file's verdict settles the terms on the file
-        const std::string_view field = Record.Fields[Test.Column];
-        if (FEncoding == TTextEncoding::Utf8)
-            return PatternFoundIn(*text.Pattern, field);
-        FUtf8.clear();
-        AppendLogTextAsUtf8(field, FEncoding, FUtf8);
-        return PatternFoundIn(*text.Pattern, FUtf8);
-    }
-    default:
+    const std::optional<std::uint64_t>& number = Matcher.NumberOf(Record, Test.Column);
+    if (!number)
         return false;
-    }
+    return Test.OneRange ? *number >= Test.Range.Number.Low && *number <= Test.Range.Number.High
+                         : InRanges(Matcher.FNumberLists[Test.List], *number);
+}
+
+bool TExpressionMatcher::DateHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    const std::optional<std::int64_t>& days = Matcher.DaysOf(Record);
+    return days && Matcher.InSpans(Test, *days);
+}
+
+bool TExpressionMatcher::TimeHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    const std::optional<std::int32_t>& time = Matcher.TimeOf(Record);
+    return time && Matcher.InSpans(Test, *time);
+}
+
+// The time of day in the shown zone, which the record's date moves across midnight.
+bool TExpressionMatcher::ShownTimeHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    std::int64_t seconds = 0;
+    if (!Matcher.Moment(Record, seconds))
+        return false;
+    seconds = Matcher.FOffsets.Shown(seconds);
+    return Matcher.InSpans(Test, seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay);
+}
+
+bool TExpressionMatcher::MomentHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    std::int64_t seconds = 0;
+    return Matcher.Moment(Record, seconds) && Matcher.InSpans(Test, seconds);
+}
+
+bool TExpressionMatcher::AddressHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    // Most addresses of a log are ruled out unread, against a few networks: by their first
+    // digit (no leading zero: a part with one is read whole below), then, written plainly as
+    // IPv4, by their whole first part.
+    const std::string_view field = Record.Fields[colClientIP];
+    const TAddressFirsts& firsts = Matcher.FAddressFirsts[Test.List];
+    if (!field.empty() && field[0] >= '1' && field[0] <= '9' && (firsts.Digits >> (field[0] - '0') & 1) == 0)
+        return false;
+    if (const int first = PlainFirstPart(field); first >= 0 && !firsts.Parts[static_cast<std::size_t>(first)])
+        return false;
+    const std::optional<TIpAddress>& address = Matcher.AddressOf(Record);
+    if (!address)
+        return false;
+    const std::vector<TAddressBlock>& blocks = Matcher.FAddressLists[Test.List];
+    return std::any_of(blocks.begin(), blocks.end(), [&](const TAddressBlock& Block) { return Block.Contains(*address); });
+}
+
+bool TExpressionMatcher::GroupHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    return (Matcher.GroupFound(static_cast<std::size_t>(Test.Group), Record) & Test.GroupBits) != 0;
+}
+
+bool TExpressionMatcher::ContainsHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    const TTextTest& text = *Matcher.FTexts[Test.Term];
+    const std::string_view field = Record.Fields[Test.Column];
+    if (text.Finder->FoundIn(field))
+        return true;
+    if (!text.SearchesDecoded || !IsDecodedUrlColumn(Test.Column) || !TDecodedUrl::MayDecode(field, Test.Column, true))
+        return false;
+    const std::optional<std::string_view> decoded = Matcher.FDecoded.Of(field, Test.Column, Matcher.FEncoding);
+    return decoded && text.Finder->FoundIn(*decoded);
+}
+
+bool TExpressionMatcher::ExactHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    return Record.Fields[Test.Column] == Matcher.FTexts[Test.Term]->Bytes;
+}
+
+bool TExpressionMatcher::PatternHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    const TTextTest& text = *Matcher.FTexts[Test.Term];
+    assert(text.Pattern); // a file's verdict settles the terms on the file
+    const std::string_view field = Record.Fields[Test.Column];
+    if (Matcher.FEncoding == TTextEncoding::Utf8)
+        return PatternFoundIn(*text.Pattern, field);
+    Matcher.FUtf8.clear();
+    AppendLogTextAsUtf8(field, Matcher.FEncoding, Matcher.FUtf8);
+    return PatternFoundIn(*text.Pattern, Matcher.FUtf8);
+}
+
+bool TExpressionMatcher::WordHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
+{
+    return Matcher.FTexts[Test.Term]->Word->Matches(Record);
 }

@@ -5,6 +5,7 @@
 #include "NeedleGroup.h"
 #include "SearchQuery.h"
 #include "logstore/LogRecord.h"
+#include "text/RecentDateTime.h"
 #include "text/TextEncoding.h"
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,13 @@
 // of an OR, that read one column the same way become one test of the union of their values
 // (-status:301 -status:302 is one look at the status); contains terms on one column of a
 // UTF-8 log search it in one pass (TNeedleGroup); a value that several tests read (an
-// address, a number, a date) is read once per record. A matcher keeps scratch space and
-// compiled patterns: each thread of a walk needs its own.
+// address, a number, a date) is read once per record.
+//
+// For each file the tree becomes a program of steps: each runs one test through a function
+// of its kind alone and names the step to go on to when it holds and when it does not, so a
+// record costs one small call per test instead of a walk down the tree with a verdict and a
+// switch at every term. The terms the file settles are left out of its program. A matcher
+// keeps scratch space and compiled patterns: each thread of a walk needs its own.
 class TExpressionMatcher {
 public:
     TExpressionMatcher(const TSearchQuery& Query, TTextEncoding Encoding);
@@ -34,12 +41,17 @@ public:
     TExpressionMatcher(const TExpressionMatcher&) = delete;
     TExpressionMatcher& operator=(const TExpressionMatcher&) = delete;
 
-    void SetFile(std::size_t File) { FVerdicts = FQuery.Verdicts(File).data(); }
+    void SetFile(std::size_t File);
     bool Matches(const TLogRecord& Record)
     {
         FKnown = 0;
         FKnownGroups = 0;
-        return Holds(FNodes[static_cast<std::size_t>(FRoot)], Record);
+        std::int32_t at = FEntry;
+        while (at >= 0) {
+            const TStep& step = FSteps[static_cast<std::size_t>(at)];
+            at = step.Next[step.Run(*this, *step.Test, Record)];
+        }
+        return at == Accepted;
     }
     // Starts fetching the text of every column the expression reads of a record.
     void Prefetch(const TLogRecord& Record) const
@@ -78,23 +90,50 @@ private:
         std::int32_t Count;
     };
 
+    // One step of a file's program: Run tests the record, and Next[holds] is the step to take
+    // next, or Accepted or Rejected, where the record's verdict is known.
+    using TRun = bool (*)(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    struct TStep {
+        TRun Run;
+        const TTest* Test;
+        std::array<std::int32_t, 2> Next;
+    };
+    static constexpr std::int32_t Accepted = -1;
+    static constexpr std::int32_t Rejected = -2;
+    // Adds the steps of Node that go on to IfTrue when it holds and to IfFalse when not, and
+    // returns the first (or the outcome, where the file settles the node).
+    void MakeProgram(std::span<const std::int8_t> Verdicts);
+    std::int32_t Emit(std::int32_t Node, std::int32_t IfTrue, std::int32_t IfFalse);
+    static TRun RunOf(const TTest& Test, bool Shifted);
+
     std::int32_t AddNode(const TSearchExpression& Expression, std::int32_t Node, bool Negated);
     std::vector<std::int32_t> MergeTests(std::vector<std::int32_t> Nodes, bool Negated);
     int Cost(const TSearchExpression& Expression, std::int32_t Node) const;
     void GroupNeedles();
-    bool Holds(const TNode& Node, const TLogRecord& Record);
-    bool TestHolds(const TTest& Test, const TLogRecord& Record);
-    bool TextHolds(const TTest& Test, const TLogRecord& Record);
+    // The tests of each kind, one function each.
+    static bool NumberHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool DateHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool TimeHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool ShownTimeHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool MomentHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool AddressHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool GroupHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool ContainsHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool ExactHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool PatternHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    static bool WordHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
+    bool InSpans(const TTest& Test, std::int64_t Value) const;
     // The record's date and time as seconds since 1970 in the log's clock.
     bool Moment(const TLogRecord& Record, std::int64_t& Seconds);
 
     // Values read from the record being tested, each once however many tests ask for it:
-    // a bit of FKnown per value says it was read for this record.
-    enum TValueBit : std::uint32_t { vbAddress = 1u << FieldCount, vbDays = 2u << FieldCount, vbTime = 4u << FieldCount };
+    // a bit of FKnown per value says it was read for this record. The date and time are
+    // kept with their text instead, which the next record's is compared with.
+    enum TValueBit : std::uint32_t { vbAddress = 1u << FieldCount };
     const std::optional<std::uint64_t>& NumberOf(const TLogRecord& Record, int Column);
     const std::optional<TIpAddress>& AddressOf(const TLogRecord& Record);
-    const std::optional<std::int64_t>& DaysOf(const TLogRecord& Record);
-    const std::optional<std::int32_t>& TimeOf(const TLogRecord& Record);
+    const std::optional<std::int64_t>& DaysOf(const TLogRecord& Record) { return FDate.Read(Record.Fields[colDate]); }
+    const std::optional<std::int32_t>& TimeOf(const TLogRecord& Record) { return FTime.Read(Record.Fields[colTime]); }
     std::uint64_t GroupFound(std::size_t Group, const TLogRecord& Record);
 
     const TSearchQuery& FQuery;
@@ -117,20 +156,27 @@ private:
     std::vector<TNode> FNodes;
     std::vector<std::int32_t> FChildren;
     std::int32_t FRoot = -1;
-    const std::int8_t* FVerdicts = nullptr;
+    std::vector<std::int8_t> FVerdicts; // of the file the program was made for
+    std::vector<TStep> FSteps;
+    std::int32_t FEntry = Rejected;
     std::vector<int> FColumnsRead;
     bool FShifted;     // the clock has an offset: Date and Moment lists hold UTC instants
     std::string FUtf8; // a GB18030 field converted for a pattern
-    std::vector<TNeedleGroup> FGroups;
-    std::vector<int> FGroupColumns; // the column each group searches
-    std::vector<bool> FGroupSearchesDecoded; // a needle of the group may be found decoded only
+    struct TGroup {
+        TNeedleGroup Needles;
+        int Column;           // the column the group searches
+        bool SearchesDecoded; // a needle of the group may be found decoded only
+    };
+    std::vector<TGroup> FGroups;
+    // What a group finds in its field decoded as a URL, where it reads otherwise decoded.
+    std::uint64_t FoundDecoded(const TGroup& Group, std::string_view Field);
 
     std::uint32_t FKnown = 0;
     std::uint32_t FKnownGroups = 0;
     std::array<std::optional<std::uint64_t>, FieldCount> FNumbers;
     std::optional<TIpAddress> FAddress;
-    std::optional<std::int64_t> FDays;
-    std::optional<std::int32_t> FTime;
+    TRecentDate FDate; // kept from one record to the next, which nearly always shares them
+    TRecentTime FTime;
     std::vector<std::uint64_t> FGroupFound; // per group, for the record being tested
     // Rarely used, after the values every record reads.
     TOffsetCache FOffsets; // for Time tests of a shifted clock

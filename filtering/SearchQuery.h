@@ -33,6 +33,8 @@ public:
     // The kind of the smart search of a word or phrase term: what it makes of that word alone
     // in this log (a phrase is always free text).
     TSearchKind WordKind(std::int32_t Term) const { return FWordKinds[static_cast<std::size_t>(Term)]; }
+    // The files of the log it was compiled against, each with verdicts of its own.
+    std::size_t FileCount() const { return FWordKinds.empty() ? 0 : FVerdicts.size() / FWordKinds.size(); }
     // Per term, for the records of one file of the log (an index of TWebLog::Files).
     std::span<const std::int8_t> Verdicts(std::size_t File) const
     {
