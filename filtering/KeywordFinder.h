@@ -22,7 +22,7 @@
 //
 // The scan tests sixteen candidate positions at once on the keyword's first and last
 // bytes, so it reads up to 15 bytes past the end of the text it searches, and a needle
-// group's 32-byte steps up to 32: texts must lie in a buffer that allows ReadPastEnd bytes,
+// group's 64-byte steps up to 64: texts must lie in a buffer that allows ReadPastEnd bytes,
 // as the store's text buffer does (TFileText::Padding).
 //
 // Candidates are checked byte by byte, which is fast on real fields but quadratic on a
@@ -33,7 +33,7 @@
 // for the copy, so each thread needs its own.
 class TKeywordFinder {
 public:
-    static constexpr std::size_t ReadPastEnd = 32;
+    static constexpr std::size_t ReadPastEnd = 64;
 
     explicit TKeywordFinder(std::string_view UpperKeyword, TTextEncoding Encoding = TTextEncoding::Utf8);
 

@@ -9,9 +9,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(PELORIN_NEEDLE_BUCKETS)
 #include <immintrin.h>
-#define PELORIN_NEEDLE_BUCKETS 1
 #endif
 
 namespace {
@@ -132,17 +131,23 @@ TNeedleGroup::TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::st
     // (two needles on a user agent: 27 against 36 ns a record); the pair compare is left for a
     // single pair and for needles of one byte, which have no second byte to look up.
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
     if (ssse3 && FSingles.empty() && FPairs.size() >= 2 && FPairs.size() <= 255)
         FBuckets = avx2 && Vectors == TVectors::Best ? TBuckets::Bytes32 : TBuckets::Bytes16;
+    // The scans look the text up unfolded: a letter's bucket bits stand under the high nibble
+    // of its small letter too (4 and 6, 5 and 7), and a candidate is compared folded.
+    const auto setNibbles = [](TBroadcast& Low, TBroadcast& High, unsigned char Byte, unsigned char Bit) {
+        Low.Bytes[Byte & 15] |= Bit;
+        High.Bytes[Byte >> 4] |= Bit;
+        if (Byte >= 'A' && Byte <= 'Z')
+            High.Bytes[(Byte | 0x20) >> 4] |= Bit;
+    };
     for (std::size_t p = 0; FBuckets != TBuckets::None && p < FPairs.size(); ++p) {
         const TPair& pair = FPairs[p];
         const std::size_t bucket = p % Buckets;
         const auto bit = static_cast<unsigned char>(1u << bucket);
-        FFirstLow.Bytes[pair.First & 15] |= bit;
-        FFirstHigh.Bytes[pair.First >> 4] |= bit;
-        FSecondLow.Bytes[pair.Second & 15] |= bit;
-        FSecondHigh.Bytes[pair.Second >> 4] |= bit;
+        setNibbles(FFirstLow, FFirstHigh, pair.First, bit);
+        setNibbles(FSecondLow, FSecondHigh, pair.Second, bit);
         FBucketPairs[bucket].push_back(static_cast<std::uint8_t>(p));
     }
 #endif
@@ -171,16 +176,8 @@ std::uint64_t TNeedleGroup::FoundByEach(std::string_view Text, std::uint64_t Fou
     return Found;
 }
 
-std::uint64_t TNeedleGroup::Found(std::string_view Text) const
+std::uint64_t TNeedleGroup::FoundByPairs(std::string_view Text) const
 {
-    if (Text.size() < FShortest)
-        return 0;
-#if defined(PELORIN_NEEDLE_BUCKETS)
-    if (FBuckets == TBuckets::Bytes32)
-        return FoundByBuckets32(Text);
-    if (FBuckets == TBuckets::Bytes16)
-        return FoundByBuckets(Text);
-#endif
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t size = Text.size();
     const std::size_t budget = size + 256;
@@ -233,12 +230,12 @@ std::uint64_t TNeedleGroup::Found(std::string_view Text) const
 }
 
 #if defined(PELORIN_NEEDLE_BUCKETS)
-bool TNeedleGroup::CheckBuckets(std::string_view Text, std::size_t Block, std::uint32_t Candidates,
+bool TNeedleGroup::CheckBuckets(std::string_view Text, std::size_t Block, std::uint64_t Candidates,
                                 const unsigned char* BucketBits, TScan& Scan) const
 {
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     for (; Candidates != 0; Candidates &= Candidates - 1) {
-        const std::size_t at = Block + static_cast<std::size_t>(__builtin_ctz(Candidates));
+        const std::size_t at = Block + static_cast<std::size_t>(__builtin_ctzll(Candidates));
         const unsigned char head = Upper(text[at]), next = at + 1 < Text.size() ? Upper(text[at + 1]) : 0;
         for (unsigned bits = BucketBits[at - Block]; bits != 0; bits &= bits - 1)
             for (const std::uint8_t p : FBucketPairs[static_cast<std::size_t>(__builtin_ctz(bits))]) {
@@ -251,11 +248,11 @@ bool TNeedleGroup::CheckBuckets(std::string_view Text, std::size_t Block, std::u
     return true;
 }
 
-__attribute__((target("ssse3"))) bool TNeedleGroup::ScanBuckets16(std::string_view Text, std::size_t From,
-                                                                  TScan& Scan) const
+__attribute__((target("ssse3"))) std::uint64_t TNeedleGroup::FoundByBuckets(std::string_view Text) const
 {
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t size = Text.size();
+    TScan scan{0, 0, size + 256};
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i zero = _mm_setzero_si128();
     const auto table = [](const TBroadcast& Table) {
@@ -264,12 +261,9 @@ __attribute__((target("ssse3"))) bool TNeedleGroup::ScanBuckets16(std::string_vi
     const __m128i firstLow = table(FFirstLow), firstHigh = table(FFirstHigh);
     const __m128i secondLow = table(FSecondLow), secondHigh = table(FSecondHigh);
     alignas(16) unsigned char buckets[16];
-    for (std::size_t i = From; i < size && Scan.Found != FAll; i += 16) {
-        const __m128i heads = FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
-        // The last byte alone starts no pair: its next block would be read 16 bytes past the end.
-        const __m128i nexts = i + 1 < size
-                                  ? FoldAsciiLetters(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1)))
-                                  : zero;
+    for (std::size_t i = 0; i < size && scan.Found != FAll; i += 16) { // reads up to text[i + 16] <= text[size + 15]
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i nexts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
         const __m128i first =
             _mm_and_si128(_mm_shuffle_epi8(firstLow, _mm_and_si128(heads, nibble)),
                           _mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(heads, 4), nibble)));
@@ -280,64 +274,73 @@ __attribute__((target("ssse3"))) bool TNeedleGroup::ScanBuckets16(std::string_vi
         const std::uint32_t inText = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1;
         const std::uint32_t candidates =
             ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(both, zero))) & inText;
-        if (candidates == 0)
+        if (candidates == 0) [[likely]]
             continue;
         _mm_store_si128(reinterpret_cast<__m128i*>(buckets), both);
-        if (!CheckBuckets(Text, i, candidates, buckets, Scan))
-            return false;
+        if (!CheckBuckets(Text, i, candidates, buckets, scan))
+            return FoundByEach(Text, scan.Found);
     }
-    return true;
-}
-
-std::uint64_t TNeedleGroup::FoundByBuckets(std::string_view Text) const
-{
-    TScan scan{0, 0, Text.size() + 256};
-    return ScanBuckets16(Text, 0, scan) ? scan.Found : FoundByEach(Text, scan.Found);
+    return scan.Found;
 }
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i FoldAsciiLetters32(__m256i Bytes)
+// The buckets whose pairs may stand at each of the 32 positions from Text: the nibbles of each
+// byte and of the next looked up in the four tables.
+struct TBucketTables {
+    __m256i FirstLow, FirstHigh, SecondLow, SecondHigh;
+};
+
+__attribute__((target("avx2"))) inline __m256i BucketsAt(const unsigned char* Text, const TBucketTables& Tables)
 {
-    const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi8(Bytes, _mm256_set1_epi8('a' - 1)),
-                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), Bytes));
-    return _mm256_sub_epi8(Bytes, _mm256_and_si256(lower, _mm256_set1_epi8(0x20)));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text));
+    const __m256i nexts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + 1));
+    const __m256i first =
+        _mm256_and_si256(_mm256_shuffle_epi8(Tables.FirstLow, _mm256_and_si256(heads, nibble)),
+                         _mm256_shuffle_epi8(Tables.FirstHigh, _mm256_and_si256(_mm256_srli_epi16(heads, 4), nibble)));
+    const __m256i second =
+        _mm256_and_si256(_mm256_shuffle_epi8(Tables.SecondLow, _mm256_and_si256(nexts, nibble)),
+                         _mm256_shuffle_epi8(Tables.SecondHigh, _mm256_and_si256(_mm256_srli_epi16(nexts, 4), nibble)));
+    return _mm256_and_si256(first, second);
+}
+
+// A table of sixteen bytes in both halves of a vector, as the lookups of 32 bytes want it.
+__attribute__((target("avx2"))) inline __m256i TableOf(const unsigned char* Table)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(Table)));
+}
+
+// A bit for each position where some bucket's pair may stand.
+__attribute__((target("avx2"))) inline std::uint64_t PositionsOf(__m256i Buckets)
+{
+    const __m256i none = _mm256_cmpeq_epi8(Buckets, _mm256_setzero_si256());
+    return ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(none))) & 0xFFFFFFFFu;
 }
 
 } // namespace
 
-// Thirty-two positions a step up to the end: the last step reads up to 32 bytes past the text,
-// within TKeywordFinder::ReadPastEnd, and positions past the end are masked off.
-__attribute__((target("avx2"))) std::uint64_t TNeedleGroup::FoundByBuckets32(std::string_view Text) const
+// Sixty-four positions a step, two vectors of 32, up to the end: most fields take one step,
+// and a user agent two or three, so the loop seldom ends where the branch predictor does not
+// expect it. The last step reads up to 64 bytes past the text, within
+// TKeywordFinder::ReadPastEnd, and the positions past the end are masked off.
+__attribute__((target("avx2,bmi2"))) std::uint64_t TNeedleGroup::FoundByBuckets32(std::string_view Text) const
 {
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t size = Text.size();
     TScan scan{0, 0, size + 256};
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i firstLow = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FFirstLow.Bytes.data())));
-    const __m256i firstHigh = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FFirstHigh.Bytes.data())));
-    const __m256i secondLow = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FSecondLow.Bytes.data())));
-    const __m256i secondHigh = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(FSecondHigh.Bytes.data())));
-    alignas(32) unsigned char buckets[32];
-    static_assert(TKeywordFinder::ReadPastEnd >= 32, "a 32-byte step reads up to 32 bytes past the text");
-    for (std::size_t i = 0; i < size && scan.Found != FAll; i += 32) { // reads up to text[i + 32] <= text[size + 31]
-        const __m256i heads = FoldAsciiLetters32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)));
-        const __m256i nexts = FoldAsciiLetters32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1)));
-        const __m256i first =
-            _mm256_and_si256(_mm256_shuffle_epi8(firstLow, _mm256_and_si256(heads, nibble)),
-                             _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(heads, 4), nibble)));
-        const __m256i second =
-            _mm256_and_si256(_mm256_shuffle_epi8(secondLow, _mm256_and_si256(nexts, nibble)),
-                             _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(nexts, 4), nibble)));
-        const __m256i both = _mm256_and_si256(first, second);
-        const std::uint64_t inText = size - i >= 32 ? 0xFFFFFFFFu : (std::uint64_t{1} << (size - i)) - 1;
-        const auto candidates = static_cast<std::uint32_t>(
-            ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, zero)))) &
-            inText);
-        if (candidates == 0)
+    const TBucketTables tables{TableOf(FFirstLow.Bytes.data()), TableOf(FFirstHigh.Bytes.data()),
+                               TableOf(FSecondLow.Bytes.data()), TableOf(FSecondHigh.Bytes.data())};
+    alignas(32) unsigned char buckets[64];
+    static_assert(TKeywordFinder::ReadPastEnd >= 64, "a 64-byte step reads up to 64 bytes past the text");
+    for (std::size_t i = 0; i < size && scan.Found != FAll; i += 64) { // reads up to text[i + 64] <= text[size + 63]
+        const __m256i low = BucketsAt(text + i, tables), high = BucketsAt(text + i + 32, tables);
+        // bzhi keeps every bit when 64 positions or more are left.
+        const std::uint64_t candidates = _bzhi_u64(PositionsOf(low) | PositionsOf(high) << 32, size - i);
+        if (candidates == 0) [[likely]]
             continue;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), both);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), low);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets + 32), high);
         if (!CheckBuckets(Text, i, candidates, buckets, scan))
             return FoundByEach(Text, scan.Found);
     }

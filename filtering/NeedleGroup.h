@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+// The bucket scans: x86-64, with SSSE3 or AVX2 as the processor has them (chosen at run time).
+#if defined(__SSE2__) && defined(__x86_64__)
+#define PELORIN_NEEDLE_BUCKETS 1
+#endif
+
 // Finds which of up to 64 needles occur in one text, ASCII letters without case and every
 // other byte exactly (the byte rule of free text in UTF-8), in one pass: several contains
 // terms on one column cost one scan of it instead of one each. Each sixteen positions are
@@ -31,8 +36,19 @@ public:
     explicit TNeedleGroup(const std::vector<std::string>& UpperNeedles, std::string_view Sample = {},
                           TVectors Vectors = TVectors::Best);
 
-    // Bit i is set when needle i occurs in Text.
-    std::uint64_t Found(std::string_view Text) const;
+    // Bit i is set when needle i occurs in Text. Inline: a walk calls it for every record.
+    std::uint64_t Found(std::string_view Text) const
+    {
+        if (Text.size() < FShortest)
+            return 0;
+#if defined(PELORIN_NEEDLE_BUCKETS)
+        if (FBuckets == TBuckets::Bytes32)
+            return FoundByBuckets32(Text);
+        if (FBuckets == TBuckets::Bytes16)
+            return FoundByBuckets(Text);
+#endif
+        return FoundByPairs(Text);
+    }
 
 private:
     struct TPair {
@@ -52,8 +68,10 @@ private:
     bool CheckPair(const TPair& Pair, std::string_view Text, std::size_t At, std::uint64_t& Found, std::size_t& Work,
                    std::size_t Budget) const;
     std::uint64_t FoundByEach(std::string_view Text, std::uint64_t Found) const;
+    // Found pair by pair: a single pair, or needles of one byte among them.
+    std::uint64_t FoundByPairs(std::string_view Text) const;
     // Found for many pairs, where the processor has SSSE3: the pairs in eight buckets, and per
-    // sixteen positions (thirty-two with AVX2) four table lookups tell which buckets' pairs
+    // sixteen positions (sixty-four with AVX2, in two vectors) four table lookups a vector tell which buckets' pairs
     // may stand there, however many pairs there are (the Teddy method of Hyperscan).
     struct TScan {
         std::uint64_t Found;
@@ -62,10 +80,8 @@ private:
     };
     std::uint64_t FoundByBuckets(std::string_view Text) const;
     std::uint64_t FoundByBuckets32(std::string_view Text) const;
-    // Scans from From (a block start) to the end; false once the work is past the budget.
-    bool ScanBuckets16(std::string_view Text, std::size_t From, TScan& Scan) const;
     // Compares the pairs of the buckets BucketBits[p] names at each candidate position Block + p.
-    bool CheckBuckets(std::string_view Text, std::size_t Block, std::uint32_t Candidates, const unsigned char* BucketBits,
+    bool CheckBuckets(std::string_view Text, std::size_t Block, std::uint64_t Candidates, const unsigned char* BucketBits,
                       TScan& Scan) const;
 
     std::vector<std::string> FNeedles;

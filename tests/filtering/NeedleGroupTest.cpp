@@ -25,7 +25,9 @@ std::string Padded(const std::string& Text) { return Text + std::string(TKeyword
 TEST(NeedleGroup, AgreesWithEachNeedlesOwnFinder)
 {
     std::mt19937 random(7);
-    const std::string alphabet = "abAB/.-\xE4\xB8\xAD";
+    // Letters of both halves of the ASCII table (a and z differ in their high nibbles, as do A
+    // and Z), and the bytes beside them that are no letters: ` @ [ {.
+    const std::string alphabet = "abyzABYZ`@[{/.-\xE4\xB8\xAD";
     const auto text = [&](std::size_t Length) {
         std::string out;
         for (std::size_t i = 0; i < Length; ++i)
