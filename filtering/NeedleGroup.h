@@ -16,9 +16,9 @@
 
 // Finds which of up to 64 needles occur in one text, ASCII letters without case and every
 // other byte exactly (the byte rule of free text in UTF-8), in one pass: several contains
-// terms on one column cost one scan of it instead of one each. Each sixteen positions are
-// folded once and compared with a pair of adjacent bytes of every needle (the pair that
-// tells it best from the others); only where a pair stands is a needle compared. It reads up
+// terms on one column cost one scan of it instead of one each. Each needle is looked for by a
+// pair of its adjacent bytes (the pair that tells it best from the others), many positions at
+// once; only where a pair may stand is a needle compared. It reads up
 // to TKeywordFinder::ReadPastEnd bytes past the text, and it counts its comparing work: past
 // about the text's length (a hostile text full of pairs) each needle not found yet is left
 // to its own linear TKeywordFinder.
@@ -70,9 +70,10 @@ private:
     std::uint64_t FoundByEach(std::string_view Text, std::uint64_t Found) const;
     // Found pair by pair: a single pair, or needles of one byte among them.
     std::uint64_t FoundByPairs(std::string_view Text) const;
-    // Found for many pairs, where the processor has SSSE3: the pairs in eight buckets, and per
-    // sixteen positions (sixty-four with AVX2, in two vectors) four table lookups a vector tell which buckets' pairs
-    // may stand there, however many pairs there are (the Teddy method of Hyperscan).
+    // Found for two pairs or more, where the processor has SSSE3: the pairs in eight buckets,
+    // and per vector of sixteen positions (two of 32 a step with AVX2) four table lookups tell
+    // which buckets' pairs may stand there, however many pairs there are (the Teddy method of
+    // Hyperscan).
     struct TScan {
         std::uint64_t Found;
         std::size_t Work;
