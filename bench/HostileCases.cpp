@@ -120,6 +120,24 @@ int RunHostileCases(int Runs, int Agents)
         }
     }
     {
+        // Contains terms on one column, a needle group, whose every pair the text holds: each
+        // y stops the scan, and past its budget each needle is left to its own linear finder.
+        TScratchLog log;
+        log.Write("#Fields: cs-uri-stem\n/");
+        const std::string run = std::string(50, 'x') + "y";
+        for (std::size_t written = 0; written < (100u << 20); written += run.size())
+            log.Write(run);
+        log.Write("\n");
+        const std::string& path = log.Close();
+        const double load = MedianLoad(store, path, Runs);
+        std::string terms;
+        for (const std::size_t length : {1000, 2000, 3000})
+            terms += "-uri:" + std::string(length, 'x') + "y ";
+        std::int32_t shown = 0;
+        const double filter = MedianFilter(store, {false, false, false, terms}, Runs, shown);
+        PrintCase("100 MiB of (x*50+y), 3 x*1000n+y", shown, load, filter);
+    }
+    {
         // Patterns that make a backtracking engine take exponential or quadratic time on a
         // long run of one byte: RE2 stays linear in the field.
         TScratchLog log;
