@@ -209,6 +209,7 @@ TExpressionMatcher::TExpressionMatcher(const TSearchQuery& Query, TTextEncoding 
     if (Encoding == TTextEncoding::Utf8)
         GroupNeedles();
     FRoot = AddNode(expression, expression.Root, false);
+    MarkSharedValues(FRoot);
     for (const std::vector<TAddressBlock>& blocks : FAddressLists)
         FAddressFirsts.push_back(FirstsOf(blocks));
     for (std::vector<TNumberRange>& ranges : FNumberLists)
@@ -365,6 +366,33 @@ std::vector<std::int32_t> TExpressionMatcher::MergeTests(std::vector<std::int32_
     return kept;
 }
 
+// Marks the tests below Node that read a number of one column, or look up one needle group,
+// as another test does: only their values are kept for the record.
+void TExpressionMatcher::MarkSharedValues(std::int32_t Root)
+{
+    std::vector<TTest*> tests;
+    const auto collect = [&](const auto& Self, std::int32_t Node) -> void {
+        const TNode& node = FNodes[static_cast<std::size_t>(Node)];
+        if (node.Op == TNodeOp::Term)
+            tests.push_back(&FTests[static_cast<std::size_t>(node.Test)]);
+        for (std::int32_t i = 0; i < node.Count; ++i)
+            Self(Self, FChildren[static_cast<std::size_t>(node.First + i)]);
+    };
+    collect(collect, Root);
+    const auto valueOf = [](const TTest& Test) {
+        if (Test.Kind == TTermKind::Number)
+            return static_cast<int>(Test.Column);
+        return Test.Kind == TTermKind::Contains && Test.Group >= 0 ? FieldCount + Test.Group : -1;
+    };
+    std::vector<int> readers(FieldCount + FGroups.size(), 0);
+    for (const TTest* test : tests)
+        if (const int value = valueOf(*test); value >= 0)
+            ++readers[static_cast<std::size_t>(value)];
+    for (TTest* test : tests)
+        if (const int value = valueOf(*test); value >= 0)
+            test->Shared = readers[static_cast<std::size_t>(value)] > 1;
+}
+
 // A rough price of testing a node on one record: reading a number or a date costs little,
 // searching a text more, a pattern most.
 int TExpressionMatcher::Cost(const TSearchExpression& Expression, std::int32_t Node) const
@@ -454,19 +482,22 @@ TExpressionMatcher::TRun TExpressionMatcher::RunOf(const TTest& Test, bool Shift
     return &WordHolds;
 }
 
-std::uint64_t TExpressionMatcher::GroupFound(std::size_t Group, const TLogRecord& Record)
+std::uint64_t TExpressionMatcher::GroupFound(const TTest& Test, const TLogRecord& Record)
 {
-    const std::uint32_t bit = 1u << Group;
+    const auto read = [&](const TGroup& Group) {
+        const std::string_view field = Record.Fields[Group.Column];
+        const std::uint64_t found = Group.Needles.Found(field);
+        return Group.SearchesDecoded ? found | FoundDecoded(Group, field) : found;
+    };
+    const auto index = static_cast<std::size_t>(Test.Group);
+    if (!Test.Shared)
+        return read(FGroups[index]);
+    const std::uint32_t bit = 1u << index;
     if ((FKnownGroups & bit) == 0) {
-        const TGroup& group = FGroups[Group];
-        const std::string_view field = Record.Fields[group.Column];
-        std::uint64_t found = group.Needles.Found(field);
-        if (group.SearchesDecoded)
-            found |= FoundDecoded(group, field);
-        FGroupFound[Group] = found;
+        FGroupFound[index] = read(FGroups[index]);
         FKnownGroups |= bit;
     }
-    return FGroupFound[Group];
+    return FGroupFound[index];
 }
 
 // Out of line: GroupFound runs for every record, and few fields need decoding.
@@ -478,13 +509,18 @@ __attribute__((noinline)) std::uint64_t TExpressionMatcher::FoundDecoded(const T
     return decoded ? Group.Needles.Found(*decoded) : 0;
 }
 
-const std::optional<std::uint64_t>& TExpressionMatcher::NumberOf(const TLogRecord& Record, int Column)
+std::optional<std::uint64_t> TExpressionMatcher::NumberOf(const TTest& Test, const TLogRecord& Record)
 {
-    const std::uint32_t bit = 1u << Column;
-    std::optional<std::uint64_t>& number = FNumbers[static_cast<std::size_t>(Column)];
+    const auto read = [&] {
+        const std::optional<TLogNumber> number = ParseLogNumber(Record.Fields[Test.Column]);
+        return number ? std::optional<std::uint64_t>(number->Value) : std::nullopt;
+    };
+    if (!Test.Shared)
+        return read();
+    const std::uint32_t bit = 1u << Test.Column;
+    std::optional<std::uint64_t>& number = FNumbers[static_cast<std::size_t>(Test.Column)];
     if ((FKnown & bit) == 0) {
-        const std::optional<TLogNumber> read = ParseLogNumber(Record.Fields[Column]);
-        number = read ? std::optional<std::uint64_t>(read->Value) : std::nullopt;
+        number = read();
         FKnown |= bit;
     }
     return number;
@@ -519,7 +555,7 @@ bool TExpressionMatcher::InSpans(const TTest& Test, std::int64_t Value) const
 
 bool TExpressionMatcher::NumberHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
 {
-    const std::optional<std::uint64_t>& number = Matcher.NumberOf(Record, Test.Column);
+    const std::optional<std::uint64_t> number = Matcher.NumberOf(Test, Record);
     if (!number)
         return false;
     return Test.OneRange ? *number >= Test.Range.Number.Low && *number <= Test.Range.Number.High
@@ -574,7 +610,7 @@ bool TExpressionMatcher::AddressHolds(TExpressionMatcher& Matcher, const TTest& 
 
 bool TExpressionMatcher::GroupHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)
 {
-    return (Matcher.GroupFound(static_cast<std::size_t>(Test.Group), Record) & Test.GroupBits) != 0;
+    return (Matcher.GroupFound(Test, Record) & Test.GroupBits) != 0;
 }
 
 bool TExpressionMatcher::ContainsHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record)

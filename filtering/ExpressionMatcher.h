@@ -72,6 +72,7 @@ private:
         std::uint32_t List;     // Number, Date, Time, Moment, Address: the values, by kind
         std::int32_t Group;     // Contains: the needle group that searches for it, or -1
         std::uint64_t GroupBits; // the needles of the group any of which the test asks for
+        bool Shared;             // Number, Contains of a group: another test reads the same value
         union {
             TNumberRange Number;
             TSpan Span;
@@ -110,6 +111,7 @@ private:
     std::vector<std::int32_t> MergeTests(std::vector<std::int32_t> Nodes, bool Negated);
     int Cost(const TSearchExpression& Expression, std::int32_t Node) const;
     void GroupNeedles();
+    void MarkSharedValues(std::int32_t Root);
     // The tests of each kind, one function each.
     static bool NumberHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
     static bool DateHolds(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
@@ -130,11 +132,12 @@ private:
     // a bit of FKnown per value says it was read for this record. The date and time are
     // kept with their text instead, which the next record's is compared with.
     enum TValueBit : std::uint32_t { vbAddress = 1u << FieldCount };
-    const std::optional<std::uint64_t>& NumberOf(const TLogRecord& Record, int Column);
+    // A value no other test reads (not Shared) is read where it is needed, and not kept.
+    std::optional<std::uint64_t> NumberOf(const TTest& Test, const TLogRecord& Record);
     const std::optional<TIpAddress>& AddressOf(const TLogRecord& Record);
     const std::optional<std::int64_t>& DaysOf(const TLogRecord& Record) { return FDate.Read(Record.Fields[colDate]); }
     const std::optional<std::int32_t>& TimeOf(const TLogRecord& Record) { return FTime.Read(Record.Fields[colTime]); }
-    std::uint64_t GroupFound(std::size_t Group, const TLogRecord& Record);
+    std::uint64_t GroupFound(const TTest& Test, const TLogRecord& Record);
 
     const TSearchQuery& FQuery;
     TTextEncoding FEncoding;
