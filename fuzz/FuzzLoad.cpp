@@ -16,8 +16,9 @@
 // - Counts: every record comes from one line, so there are never more records than lines.
 // - The filter: a walk in two halves on two threads gives exactly the indices and progress
 //   calls of a walk on one thread; progress values rise from 1 and never pass 19. The search
-//   text is often made an expression (a column term in front of the slice), and an expression
-//   the parser refuses is refused by both walks alike, before any record is tested.
+//   text is often made an expression (a column term, or two on one column, in front of the
+//   slice), and an expression the parser refuses is refused by both walks alike, before any
+//   record is tested.
 // - Local time: in a zone with summer time, a typed day becomes UTC bounds once per walk
 //   (FirstInstantShowing) and a typed minute meets each record's shown time through
 //   TOffsetCache, which takes a UTC day's offset as steady when its two ends agree (no zone
@@ -226,6 +227,8 @@ void CheckFilter(const TWebLog& Log, const std::uint8_t* Data, std::size_t Size)
         settings.SearchText.assign(reinterpret_cast<const char*>(Data) + start, length);
         if ((boxes & 8) != 0)
             settings.SearchText.insert(0, (boxes & 16) != 0 ? "uri:" : "status:404 ");
+        else if ((boxes & 16) != 0) // contains terms on one column: a needle group scans it
+            settings.SearchText.insert(0, (boxes & 32) != 0 ? "-ua:bot ua:" : "uri:/ OR uri:");
     }
 
     const TWalk single = Walk(Log, settings, std::numeric_limits<std::int32_t>::max());
