@@ -366,7 +366,7 @@ std::vector<std::int32_t> TExpressionMatcher::MergeTests(std::vector<std::int32_
     return kept;
 }
 
-// Marks the tests below Node that read a number of one column, or look up one needle group,
+// Marks the tests below Root that read a number of one column, or look up one needle group,
 // as another test does: only their values are kept for the record.
 void TExpressionMatcher::MarkSharedValues(std::int32_t Root)
 {

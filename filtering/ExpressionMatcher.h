@@ -92,7 +92,8 @@ private:
     };
 
     // One step of a file's program: Run tests the record, and Next[holds] is the step to take
-    // next, or Accepted or Rejected, where the record's verdict is known.
+    // next, or Accepted or Rejected, where the record's verdict is known. Test points into
+    // FTests, which is complete before the first program is made.
     using TRun = bool (*)(TExpressionMatcher& Matcher, const TTest& Test, const TLogRecord& Record);
     struct TStep {
         TRun Run;
@@ -101,9 +102,10 @@ private:
     };
     static constexpr std::int32_t Accepted = -1;
     static constexpr std::int32_t Rejected = -2;
+    // The program of the records of a file with these verdicts.
+    void MakeProgram(std::span<const std::int8_t> Verdicts);
     // Adds the steps of Node that go on to IfTrue when it holds and to IfFalse when not, and
     // returns the first (or the outcome, where the file settles the node).
-    void MakeProgram(std::span<const std::int8_t> Verdicts);
     std::int32_t Emit(std::int32_t Node, std::int32_t IfTrue, std::int32_t IfFalse);
     static TRun RunOf(const TTest& Test, bool Shifted);
 
